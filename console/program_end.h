@@ -1,0 +1,36 @@
+// How a run ends: a normal end, a report that ends it (missing file, break),
+// or a fatal input/output error that names its error number. Ending unwinds
+// to the driver, which restores the terminal and returns the exit code.
+#pragma once
+
+#include <cstddef>
+
+struct ProgramEnd {
+  int ExitCode;
+};
+
+[[noreturn]] void EndProgram(int exitCode);
+
+// The run's last message, repeated on standard error once the terminal is
+// restored, so that it stays readable in the shell.
+void SetLastMessage(const char* message);
+const char* LastMessage();
+
+// The fatal error report: written on the console at the cursor, then the run
+// ends with the error number as its exit code.
+[[noreturn]] void FatalIoError(int errorNumber);
+
+// An error that an earlier operation left behind without reporting it (a
+// printer that could not be opened). The next write to the screen reports it
+// instead of writing.
+void SetPendingIoError(int errorNumber);
+void CheckPendingIoError();
+
+// The error number for a device's refusal: 150 plus the critical-error number.
+constexpr int DeviceNotReady = 152;
+constexpr int DeviceOutOfPaper = 159;
+constexpr int DeviceWriteFault = 160;
+constexpr int DeviceGeneralFailure = 162;
+
+// Start-of-run values: no message, no pending error.
+void ResetProgramEnd();

@@ -1,0 +1,38 @@
+#include "shell/reader_run.h"
+
+#include "console/program_end.h"
+#include "shell/cursor_and_keyboard.h"
+#include "shell/shell_state.h"
+#include "viewer/article_pager.h"
+
+namespace {
+
+// After console start-up, in the driver's order: the stages, then a blank
+// screen, no waiting keys and the cursor shown again.
+void Run() {
+  CursorOff();
+  SetBackground(0);
+  ShellState.CurrentFile.Assign("README.007");
+  ViewFile();
+  DefineWindow(1, 1, 80, 25);
+  SetBackground(0);
+  ClearWindow();
+  FlushKeyboard();
+  CursorOn();
+}
+
+}  // namespace
+
+int RunReader(const ConsoleBackend& backend) {
+  ResetProgramEnd();
+  ResetShellState();
+  StartConsole(backend);
+  int exitCode = 0;
+  try {
+    Run();
+  } catch (const ProgramEnd& end) {
+    exitCode = end.ExitCode;
+  }
+  ResetShellState();
+  return exitCode;
+}
