@@ -6,8 +6,9 @@ TestConsoleRecord TestConsole;
 
 namespace {
 
-// A run that still waits this long after its last scripted key is stuck.
-constexpr std::int64_t IdleLimitMs = 24LL * 3600 * 1000;
+// A run that still pauses this long after its last scripted key is stuck
+// (a screen that waits for a key while it animates).
+constexpr std::int64_t IdleLimitMs = 60 * 1000;
 
 void Render() {
   TestConsole.Bells += Screen.BellsPending;
@@ -46,7 +47,9 @@ void KeyRead() { TestConsole.KeyReads.push_back({TestConsole.NowMs, Screen}); }
 void Pause(int milliseconds) {
   TestConsole.Pauses.push_back(milliseconds);
   TestConsole.NowMs += milliseconds;
-  if (TestConsole.NextKey >= TestConsole.Script.size() && TestConsole.NowMs > IdleLimitMs) {
+  std::int64_t lastKeyAt = TestConsole.Script.empty() ? 0 : TestConsole.Script.back().AtMs;
+  if (TestConsole.NextKey >= TestConsole.Script.size() &&
+      TestConsole.NowMs > lastKeyAt + IdleLimitMs) {
     TestConsole.ScriptRanOut = true;
     EndProgram(ScriptExhaustedExitCode);
   }
