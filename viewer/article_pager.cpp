@@ -6,6 +6,7 @@
 #include "console/program_end.h"
 #include "shell/cursor_and_keyboard.h"
 #include "shell/shell_state.h"
+#include "viewer/print_dialog.h"
 
 namespace {
 
@@ -28,13 +29,23 @@ void ShowStatusLine() {
   PutText(ShellState.CurrentFile);
 }
 
-void ShowPrompt(const char* prompt, int column) {
-  DefineWindow(1, 25, 80, 25);
-  SetBackground(1);
+void WritePrompt(const char* prompt, int column) {
   ClearWindow();
   PlaceCursor(column, 1);
   SetForeground(15);
   PutText(prompt);
+}
+
+void ShowPrompt(const char* prompt, int column) {
+  DefineWindow(1, 25, 80, 25);
+  SetBackground(1);
+  WritePrompt(prompt, column);
+}
+
+// The print dialogue, then the pager's prompt again in the row it used.
+void PrintFromPrompt(bool atFileEnd, const char* prompt, int column) {
+  PrintDialog(atFileEnd);
+  WritePrompt(prompt, column);
 }
 
 // Fills the body with lines until the page holds 21 of them (true) or the
@@ -58,6 +69,7 @@ bool MidFileKeys() {
     ShellState.LastKey = UpperCase(GetKey());
     if (ShellState.LastKey == 'E') return false;
     if (ShellState.LastKey == 'C') return true;
+    if (ShellState.LastKey == 'P') PrintFromPrompt(false, MidFilePrompt, MidFilePromptColumn);
   }
 }
 
@@ -65,6 +77,7 @@ void EndOfFileKeys() {
   for (;;) {
     ShellState.LastKey = UpperCase(GetKey());
     if (ShellState.LastKey == 'E') return;
+    if (ShellState.LastKey == 'P') PrintFromPrompt(true, EndPrompt, EndPromptColumn);
   }
 }
 

@@ -1,0 +1,60 @@
+#include "viewer/print_dialog.h"
+
+#include "console/console.h"
+#include "shell/shell_state.h"
+#include "viewer/article_pager.h"
+#include "viewer/printer_device.h"
+#include "viewer/text_file.h"
+
+namespace {
+
+constexpr const char* ChoicePrompt =
+    "Press \"S\" to Print Screen ,\"F\" to Print File or \"Q\" to Quit...";
+constexpr const char* NotReadyText = "Device Not Ready...";
+constexpr const char* SendingText = "Sending File to Printer... ";
+constexpr int ChoicePromptColumn = 10;
+constexpr int NotReadyColumn = 32;
+constexpr int SendingColumn = 30;
+constexpr int NotReadyPauseMs = 2000;
+
+void ShowInRow(const char* text, int column) {
+  ClearWindow();
+  PlaceCursor(column, 1);
+  PutText(text);
+}
+
+}  // namespace
+
+void PrintDialog(bool AtFileEnd) {
+  if (AtFileEnd) ShowInRow(ChoicePrompt, ChoicePromptColumn);
+  ShellState.PrinterState = PrinterStatus(0);
+  if (ShellState.PrinterState & PrinterIoErrorBit) {
+    ShowInRow(NotReadyText, NotReadyColumn);
+    PauseMs(NotReadyPauseMs);
+    return;
+  }
+  if (!AtFileEnd) ShowInRow(ChoicePrompt, ChoicePromptColumn);
+  for (;;) {
+    std::uint8_t key = UpperCase(GetKey());
+    if (key == 'S') PrintScreen();
+    if (key == 'F') PrintFile();
+    if (key == 'S' || key == 'F' || key == 'Q') return;
+  }
+}
+
+void PrintScreen() {
+  ShowInRow(SendingText, SendingColumn);
+  for (const auto& slot : ShellState.PageBuffer) SendPrinterLine(slot);
+  SendFormFeedLine();
+}
+
+void PrintFile() {
+  ShowInRow(SendingText, SendingColumn);
+  if (!OpenTextFile(ShellState.PrintHandle, ShellState.CurrentFile)) MissingFile();
+  while (!TextFileAtEnd(ShellState.PrintHandle)) {
+    ReadTextLine(ShellState.PrintHandle, ShellState.LineText);
+    SendPrinterLine(ShellState.LineText);
+  }
+  SendFormFeedLine();
+  CloseTextFile(ShellState.PrintHandle);
+}
