@@ -46,6 +46,7 @@ void KeyRead() { TestConsole.KeyReads.push_back({TestConsole.NowMs, Screen}); }
 
 void Pause(int milliseconds) {
   TestConsole.Pauses.push_back(milliseconds);
+  TestConsole.PauseScreens.push_back({TestConsole.NowMs, Screen});
   TestConsole.NowMs += milliseconds;
   std::int64_t lastKeyAt = TestConsole.Script.empty() ? 0 : TestConsole.Script.back().AtMs;
   if (TestConsole.NextKey >= TestConsole.Script.size() &&

@@ -1,6 +1,6 @@
 // A console backend for tests: scripted keys that arrive on a virtual clock,
 // pauses that advance the clock instead of waiting, and a snapshot of the
-// whole screen model each time the program reads a key.
+// whole screen model each time the program reads a key or pauses.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,7 @@ struct TestConsoleRecord {
   std::int64_t NowMs = 0;
   std::vector<ScreenSnapshot> KeyReads;  // the screen at every GetKey
   std::vector<std::int64_t> Pauses;      // every PauseMs length, in order
+  std::vector<ScreenSnapshot> PauseScreens;  // the screen as each pause begins
   unsigned Bells = 0;
   bool ScriptRanOut = false;  // the program waited for a key after the last one
 };
