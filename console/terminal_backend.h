@@ -13,6 +13,11 @@
 bool OpenTerminal(char* reason, std::size_t reasonSize);
 
 // Gives the terminal back as it was: modes, cursor, main screen, colours.
+// Safe to call at every end, and more than once.
 void CloseTerminal();
+
+// Ctrl+Z: gives the terminal back, stops, and takes it again once continued
+// (the caller then draws the whole screen).
+void SuspendTerminal();
 
 extern const ConsoleBackend TerminalBackend;
