@@ -14,10 +14,6 @@ std::uint8_t Keys[KeyQueueCapacity];
 std::size_t KeyHead = 0;  // next key to read
 std::size_t KeyCount = 0;
 
-void RenderIfChanged() {
-  if (Screen.Changed || Screen.BellsPending) Backend->Render();
-}
-
 // After the break key: queued keys go, "^C" and a line end are written, and
 // the program ends with exit code 255.
 void CheckBreak() {
@@ -30,6 +26,10 @@ void CheckBreak() {
 }
 
 }  // namespace
+
+void UpdateScreen() {
+  if (Screen.Changed || Screen.BellsPending) Backend->Render();
+}
 
 void StartConsole(const ConsoleBackend& backend) {
   Backend = &backend;
@@ -52,7 +52,6 @@ void PutText(const std::uint8_t* bytes, std::size_t count) {
   CheckBreak();
   CheckPendingIoError();
   WriteBytes(bytes, count);
-  RenderIfChanged();
 }
 
 void PutText(const char* text) {
@@ -65,14 +64,14 @@ void PutLine(const char* text) {
 }
 
 bool KeyAvailable() {
-  RenderIfChanged();
+  UpdateScreen();
   if (KeyCount == 0) Backend->PollInput();
   return KeyCount > 0;
 }
 
 std::uint8_t GetKey() {
   CheckBreak();
-  RenderIfChanged();
+  UpdateScreen();
   while (KeyCount == 0) {
     Backend->WaitForInput();
     CheckBreak();
@@ -85,6 +84,6 @@ std::uint8_t GetKey() {
 }
 
 void PauseMs(int milliseconds) {
-  RenderIfChanged();
+  UpdateScreen();
   if (milliseconds > 0) Backend->Pause(milliseconds);
 }

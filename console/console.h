@@ -33,6 +33,12 @@ std::size_t KeyQueueRoom();
 void QueueKey(std::uint8_t code);
 void ClearKeyQueue();
 
+// Brings the display up to date with the model. Writes go to the model, and
+// the console shows them whenever the program is about to wait, for a key or
+// a pause, so that a page arrives as one frame; a routine about to wait on
+// something else (a device) calls this first.
+void UpdateScreen();
+
 void PutText(const std::uint8_t* bytes, std::size_t count);
 void PutText(const char* text);
 template <std::size_t N>

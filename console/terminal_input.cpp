@@ -114,7 +114,16 @@ void WaitForTerminalInput() {
   while (!KeyQueued() && !BreakRequested) ServeInput(-1);
 }
 
+// A pause that starts right after the one before it goes on from that one's
+// deadline, so that a sequence of pauses (the title's) lasts their sum and
+// the drawing between them does not add up to drift.
+constexpr long long PauseChainUs = 50'000;
+long long LastPauseDeadlineUs = 0;
+
 void PauseOnTerminal(int milliseconds) {
-  long long deadlineUs = NowUs() + static_cast<long long>(milliseconds) * 1000;
+  long long startUs = NowUs();
+  if (startUs - LastPauseDeadlineUs < PauseChainUs) startUs = LastPauseDeadlineUs;
+  long long deadlineUs = startUs + static_cast<long long>(milliseconds) * 1000;
   while (NowUs() < deadlineUs) ServeInput(deadlineUs);
+  LastPauseDeadlineUs = deadlineUs;
 }

@@ -63,14 +63,21 @@ void DrawCell(int column, int row, std::uint8_t character, std::uint8_t attribut
   }
 }
 
-// Each row as last drawn, with the looks its blanks were given; ShownValid
-// is false until the first drawing and after the notice.
+// Each row as last drawn, with the looks its blanks were given, and as the
+// model had it then; ShownValid is false until the first drawing and after
+// the notice.
 RowCells Shown[ScreenRows];
+RowCells ShownFromModel[ScreenRows];
 bool ShownValid = false;
 
 void DrawRow(int row) {
   RowCells cells;
   std::memcpy(cells.Bytes, &Screen.Page[CellOffset(1, row)], sizeof cells.Bytes);
+  // Most frames change a row or two: the others are not handed to ncurses.
+  if (ShownValid && std::memcmp(cells.Bytes, ShownFromModel[row - 1].Bytes, sizeof cells.Bytes) == 0) {
+    return;
+  }
+  ShownFromModel[row - 1] = cells;
   std::uint8_t looks[ScreenColumns];
   LooksOfRow(cells, ShownValid ? &Shown[row - 1] : nullptr, looks);
   for (int column = 1; column <= ScreenColumns; ++column) {

@@ -138,8 +138,10 @@ TEST_F(Printing, TheBottomRowShowsTheDialogueInItsOrder) {
        NotReady, midFile, {midFile, notReady, "pause 2000", midFile}},
       {"end prompt: the S/F/Q prompt is written before the query", "one\r\n", "PSE*", Ready,
        choice, {end, choice, sending, end}},
+      // Written before the query (rowAtQuery), and replaced before the
+      // screen is next drawn: the reader sees the not-ready text only.
       {"end prompt, not ready: the S/F/Q prompt at once replaced", "one\r\n", "PSE*", NotReady,
-       choice, {end, choice, notReady, "pause 2000", end}},
+       choice, {end, notReady, "pause 2000", end}},
       {"Q: straight back to the pager's prompt", NumberedLines(30), "PQE*", Ready, midFile,
        {midFile, choice, midFile}},
   };

@@ -226,10 +226,12 @@ TEST_F(Printer, AnArticleGoneWhenFReopensItIsReportedFromColumn57AndScrollsAway)
   BeforeStatusAnswer = RemoveTheArticle;
   EXPECT_EQ(RunRecordingBottomRow(TypedSlowly("PF")), 0);
   EXPECT_EQ(ReadWholeFile(directory.Path("printer.out")), "") << "nothing sent";
-  EXPECT_TRUE(HoldsInOrder(BottomRowHistory,
-                           {Padded(SendingText, 30), Padded(""), Padded("README.007"),
-                            Padded("README.007..."), Padded("")}))
-      << "the first piece fills columns 57-80 and the wrap scrolls it away";
+  // The report starts right after "Sending File to Printer... " (column 57):
+  // its first piece fills the row, the wrap scrolls it away, and the line end
+  // scrolls away the rest. The run ends before the screen is drawn again, so
+  // the last frame drawn is the dialogue's prompt that F answered.
+  EXPECT_EQ(BottomRowHistory.back(), Padded(ChoicePrompt, 10));
+  EXPECT_STREQ(LastMessage(), "Invalid or Missing File README.007...");
   EXPECT_EQ(RowText(Screen, 25), Padded(""));
   EXPECT_TRUE(Screen.CursorVisible);
   EXPECT_EQ(Screen.CursorColumn, 1);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "console/console.h"
 #include "console/program_end.h"
 
 extern char** environ;
@@ -136,6 +137,7 @@ int RefusalCode(int error) {
 // Hands the bytes over in one write; only a partial write or an interrupted
 // one is continued.
 void WriteToPrinter(const std::uint8_t* bytes, std::size_t count) {
+  UpdateScreen();  // a device may keep us waiting: the row says what is going on
   if (PrinterOut.Kind == PrinterKind::None) FatalIoError(DeviceNotReady);
   if (PrinterOut.Kind == PrinterKind::Command && PrinterOut.JobProcess < 0) StartJob();
   while (count > 0) {
