@@ -98,12 +98,11 @@ void ClearWindow() {
 }
 
 void PlaceCursor(int column, int row) {
-  int screenColumn = Screen.WindowLeft + column - 1;
-  int screenRow = Screen.WindowTop + row - 1;
-  if (column < 1 || screenColumn > Screen.WindowRight) return;
-  if (row < 1 || screenRow > Screen.WindowBottom) return;
-  Screen.CursorColumn = screenColumn;
-  Screen.CursorRow = screenRow;
+  // Checked against the window's size before adding, so that no value can overflow.
+  if (column < 1 || column > Screen.WindowRight - Screen.WindowLeft + 1) return;
+  if (row < 1 || row > Screen.WindowBottom - Screen.WindowTop + 1) return;
+  Screen.CursorColumn = Screen.WindowLeft + column - 1;
+  Screen.CursorRow = Screen.WindowTop + row - 1;
   Screen.Changed = true;
 }
 

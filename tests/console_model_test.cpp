@@ -1,6 +1,7 @@
 // The screen model's DOS rules: windows, attributes, cursor, wrap and scroll.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 #include "console/test_console.h"
@@ -68,7 +69,8 @@ TEST_F(ConsoleModel, PlaceCursorIsRelativeAndIgnoredOutsideTheWindow) {
   DefineWindow(11, 21, 20, 22);
   struct { int column, row, expectColumn, expectRow; } cases[] = {
       {1, 1, 11, 21}, {10, 2, 20, 22}, {11, 1, 20, 22}, {1, 3, 20, 22}, {0, 1, 20, 22},
-      {3, 0, 20, 22}, {4, 1, 14, 21},
+      {3, 0, 20, 22}, {4, 1, 14, 21}, {INT_MAX, 1, 14, 21}, {1, INT_MAX, 14, 21},
+      {INT_MIN, INT_MIN, 14, 21},
   };
   for (const auto& c : cases) {
     PlaceCursor(c.column, c.row);
