@@ -64,15 +64,16 @@ void PutLine(const char* text) {
 }
 
 bool KeyAvailable() {
-  UpdateScreen();
   if (KeyCount == 0) Backend->PollInput();
   return KeyCount > 0;
 }
 
 std::uint8_t GetKey() {
   CheckBreak();
-  UpdateScreen();
+  // Keys typed ahead are answered without drawing the frames in between: the
+  // screen is brought up to date only when the program is about to wait.
   while (KeyCount == 0) {
+    UpdateScreen();
     Backend->WaitForInput();
     CheckBreak();
   }

@@ -36,7 +36,8 @@ void ClearKeyQueue();
 // Brings the display up to date with the model. Writes go to the model, and
 // the console shows them whenever the program is about to wait, for a key or
 // a pause, so that a page arrives as one frame; a routine about to wait on
-// something else (a device) calls this first.
+// something else (a device) calls this first. Typed-ahead keys are answered
+// without drawing the frames between them.
 void UpdateScreen();
 
 void PutText(const std::uint8_t* bytes, std::size_t count);

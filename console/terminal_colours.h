@@ -66,6 +66,19 @@ constexpr int Xterm256OfPc(int pc) {
   return best;
 }
 
+// The nearest colours of all sixteen, found once, when the program is built.
+struct Xterm256Palette {
+  int Of[16];
+};
+
+constexpr Xterm256Palette NearestXterm256Palette() {
+  Xterm256Palette palette{};
+  for (int pc = 0; pc < 16; ++pc) palette.Of[pc] = Xterm256OfPc(pc);
+  return palette;
+}
+
+constexpr Xterm256Palette Xterm256OfPcTable = NearestXterm256Palette();
+
 // What one cell's colours become on the terminal: its colour numbers,
 // whether the foreground needs bold to be bright (the 8-colour console), and
 // on a terminal without colours, reverse video for a coloured background.
@@ -79,7 +92,7 @@ struct TerminalColours {
 constexpr TerminalColours MapColours(ColourDepth depth, int foreground, int background) {
   switch (depth) {
     case ColourDepth::TwoHundredFiftySix:
-      return {Xterm256OfPc(foreground), Xterm256OfPc(background), false, false};
+      return {Xterm256OfPcTable.Of[foreground], Xterm256OfPcTable.Of[background], false, false};
     case ColourDepth::Sixteen:
       return {AnsiOfPc[foreground], AnsiOfPc[background], false, false};
     case ColourDepth::Eight:

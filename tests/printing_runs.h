@@ -33,13 +33,13 @@ inline std::string Padded(const std::string& text, std::size_t column = 1) {
 
 // The title page waits for a key by 6000 ms. A first key "x" ends it (a full
 // first page ignores it, a short one drops it at its end); then the given
-// keys follow a second apart, each answering what is on screen by then.
+// keys follow 2.5 s apart, each answering what is on screen by then.
 inline std::vector<ScriptedKey> TypedSlowly(const std::string& keys) {
   std::vector<ScriptedKey> script = {{6000, 'x'}};
   std::int64_t at = 7000;
   for (char key : keys) {
     script.push_back({at, static_cast<std::uint8_t>(key)});
-    at += 1000;
+    at += 2500;  // longer than the not-ready pause, so each key meets a drawn prompt
   }
   return script;
 }

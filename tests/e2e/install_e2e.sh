@@ -69,7 +69,9 @@ package_of() {
 }
 dpkg-deb -f "$deb" Depends | tr ',|' '\n' | sed 's/^ *//; s/[ (].*//' >"$work/depends.txt"
 for library in $(objdump -p "$prefix/bin/zop" | awk '$1 == "NEEDED" { print $2 }'); do
-  library_path=$(ldd "$prefix/bin/zop" | awk -v lib="$library" '$1 == lib { print $3 }')
+  # ldd names most libraries by soname, the dynamic loader by its path.
+  library_path=$(ldd "$prefix/bin/zop" |
+    awk -v lib="$library" '$1 == lib { print $3 } $1 ~ ("/" lib "$") { print $1 }')
   [[ -n $library_path ]] || fail "ldd does not resolve $library"
   owner=$(package_of "$library_path") || fail "no installed package owns $library_path"
   grep -qxF "$owner" "$work/depends.txt" ||
