@@ -31,7 +31,7 @@ const std::string BlankRow = Padded("");
 
 // The editorial ends at once, E leaves it, A opens FILE1.007; what follows
 // answers FILE1.007's prompt and leaves the menu.
-constexpr std::int64_t FileShownAtMs = 9000;  // the first key read after A
+constexpr std::int64_t FileShownAtMs = TypedAt(2);  // the first key read after A
 
 void PlaceFile(const std::string& bytes) {
   std::FILE* out = std::fopen("FILE1.007", "wb");

@@ -92,12 +92,12 @@ TEST_F(Printing, AfterPrintingTheWholeFileThePagerGoesOnFromItsPage) {
   directory.Write("README.007", NumberedLines(50));
   ASSERT_EQ(RunWithKeys(TypedSlowly("PFCE*")), 0);
   EXPECT_EQ(Printed(), PrintJob(NumberedLineTexts(1, 50)));
-  const ScreenModel& beforeNextPage = ScreenAtKeyTypedAt(9000);  // the C
+  const ScreenModel& beforeNextPage = ScreenAtKeyTypedAt(TypedAt(2));  // the C
   for (int line = 1; line <= 21; ++line) {
     EXPECT_EQ(RowText(beforeNextPage, line + 2), Padded("Line " + std::to_string(line)));
   }
   EXPECT_EQ(RowText(beforeNextPage, 25), Padded(MidFilePrompt, 10));
-  const ScreenModel& nextPage = ScreenAtKeyTypedAt(10000);  // the E
+  const ScreenModel& nextPage = ScreenAtKeyTypedAt(TypedAt(3));  // the E
   for (int line = 22; line <= 42; ++line) {
     EXPECT_EQ(RowText(nextPage, line - 19), Padded("Line " + std::to_string(line)));
   }
@@ -106,8 +106,8 @@ TEST_F(Printing, AfterPrintingTheWholeFileThePagerGoesOnFromItsPage) {
 TEST_F(Printing, TheDialogueUsesOnlyTheBottomRowInWhiteOnBlue) {
   directory.Write("README.007", NumberedLines(30));
   ASSERT_EQ(RunWithKeys(TypedSlowly("PSE*")), 0);
-  const ScreenModel& atPrompt = ScreenAtKeyTypedAt(7000);   // the P
-  const ScreenModel& inDialogue = ScreenAtKeyTypedAt(8000);  // the S
+  const ScreenModel& atPrompt = ScreenAtKeyTypedAt(TypedAt(0));   // the P
+  const ScreenModel& inDialogue = ScreenAtKeyTypedAt(TypedAt(1));  // the S
   EXPECT_EQ(RowText(inDialogue, 25), Padded(ChoicePrompt, 10));
   for (int column = 1; column <= 80; ++column) {
     EXPECT_EQ(AttributeAt(inDialogue, column, 25), 0x1F) << "column " << column;

@@ -33,13 +33,14 @@ inline std::string Padded(const std::string& text, std::size_t column = 1) {
 
 // The title page waits for a key by 6000 ms. A first key "x" ends it (a full
 // first page ignores it, a short one drops it at its end); then the given
-// keys follow 2.5 s apart, each answering what is on screen by then.
+// keys follow 2.5 s apart (longer than the not-ready pause), each answering
+// what is on screen by then. TypedAt(n) is when the n-th of them is typed.
+constexpr std::int64_t TypedAt(int index) { return 7000 + 2500 * static_cast<std::int64_t>(index); }
+
 inline std::vector<ScriptedKey> TypedSlowly(const std::string& keys) {
   std::vector<ScriptedKey> script = {{6000, 'x'}};
-  std::int64_t at = 7000;
-  for (char key : keys) {
-    script.push_back({at, static_cast<std::uint8_t>(key)});
-    at += 2500;  // longer than the not-ready pause, so each key meets a drawn prompt
+  for (std::size_t n = 0; n < keys.size(); ++n) {
+    script.push_back({TypedAt(static_cast<int>(n)), static_cast<std::uint8_t>(keys[n])});
   }
   return script;
 }
