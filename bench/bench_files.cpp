@@ -1,0 +1,99 @@
+#include "bench/bench_files.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* Words[] = {
+    "zantrel", "oskin",  "pelvane", "modem",    "baud",  "sysop",     "upload", "archive",
+    "ansi",    "sector", "floppy",  "megabyte", "issue", "shareware", "reader", "bulletin",
+};
+constexpr std::uint64_t WordCount = sizeof Words / sizeof Words[0];
+
+std::uint64_t NextRandom(std::uint64_t& state) {
+  state = state * 6364136223846793005u + 1442695040888963407u;
+  return state >> 33;
+}
+
+// Words in a fixed pseudo-random order, cut to the length.
+std::string Filler(std::string line, std::uint64_t seed, std::size_t length) {
+  std::uint64_t state = seed * 0x9E3779B97F4A7C15u + 1;
+  while (line.size() < length) {
+    if (!line.empty()) line += ' ';
+    line += Words[NextRandom(state) % WordCount];
+  }
+  line.resize(length);
+  return line;
+}
+
+// Writes a file through a temporary name, so that an interrupted run never
+// leaves a short file that a later run would take for a finished one.
+template <typename WriteContent>
+std::string Generated(const std::string& name, std::uint64_t minimumBytes, WriteContent write) {
+  std::string path = BenchDirectory() + "/" + name;
+  std::error_code error;
+  auto size = std::filesystem::file_size(path, error);
+  if (!error && size >= minimumBytes) return path;
+  std::string partial = path + ".partial";
+  std::FILE* file = std::fopen(partial.c_str(), "wb");
+  if (file == nullptr) throw std::runtime_error("cannot write " + partial);
+  write(file);
+  if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + partial);
+  std::filesystem::rename(partial, path);
+  return path;
+}
+
+void WriteLine(std::FILE* file, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fwrite("\r\n", 1, 2, file);
+}
+
+}  // namespace
+
+std::string BenchDirectory() {
+  std::string directory = "/tmp/zop-bench";
+  std::filesystem::create_directories(directory);
+  return directory;
+}
+
+std::string NumberedLine(std::uint64_t n) {
+  char number[24];
+  std::snprintf(number, sizeof number, "%07llu", static_cast<unsigned long long>(n));
+  std::uint64_t state = n;
+  return Filler(number, n, 40 + NextRandom(state) % 39);
+}
+
+std::string NumberedFile(std::uint64_t lines) {
+  std::uint64_t bytes = 0;
+  for (std::uint64_t n = 1; n <= lines; ++n) bytes += NumberedLine(n).size() + 2;
+  return Generated("numbered-" + std::to_string(lines) + ".txt", bytes, [lines](std::FILE* file) {
+    for (std::uint64_t n = 1; n <= lines; ++n) WriteLine(file, NumberedLine(n));
+  });
+}
+
+std::string MixedLinesFile(std::uint64_t bytes) {
+  return Generated("mixed-" + std::to_string(bytes) + ".txt", bytes, [bytes](std::FILE* file) {
+    // One block of lines, written again and again: generating stays cheap.
+    std::string block;
+    std::uint64_t state = 7;
+    while (block.size() < (1u << 20)) {
+      block += Filler("", block.size(), NextRandom(state) % 151);
+      block += "\r\n";
+    }
+    for (std::uint64_t written = 0; written < bytes; written += block.size()) {
+      std::fwrite(block.data(), 1, block.size(), file);
+    }
+  });
+}
+
+std::string OneLineFile(std::uint64_t bytes) {
+  return Generated("one-line-" + std::to_string(bytes) + ".txt", bytes + 2, [bytes](std::FILE* file) {
+    std::string chunk = Filler("", 1, 1u << 20);
+    for (std::uint64_t written = 0; written < bytes; written += chunk.size()) {
+      std::fwrite(chunk.data(), 1, std::min<std::uint64_t>(chunk.size(), bytes - written), file);
+    }
+    std::fwrite("\r\n", 1, 2, file);
+  });
+}

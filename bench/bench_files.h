@@ -1,0 +1,25 @@
+// The benchmark's input files, generated once into /tmp/zop-bench and reused
+// while their size is right: numbered text lines with CR LF line ends (every
+// line's text is known, so a driver can check a whole page on screen), a big
+// file of mixed line lengths, and a file that is one long line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The directory for generated files; made when missing.
+std::string BenchDirectory();
+
+// The text of line n (counted from 1) of a numbered file: 40 to 78
+// characters, starting with the number.
+std::string NumberedLine(std::uint64_t n);
+
+// A file of the given number of numbered lines. Returns its path.
+std::string NumberedFile(std::uint64_t lines);
+
+// A file of at least the given size, of text lines from empty to 150
+// characters. Returns its path.
+std::string MixedLinesFile(std::uint64_t bytes);
+
+// A file that is one line of the given length, then CR LF. Returns its path.
+std::string OneLineFile(std::uint64_t bytes);

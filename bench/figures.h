@@ -1,0 +1,30 @@
+// The figures of the benchmark run, each adding its rows to the table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bench/bench_table.h"
+
+struct BenchRun {
+  std::string Zop;      // the program under test
+  std::string Self;     // this driver, for the echo program of the pty floor
+  bool Quick = false;   // fewer repetitions and smaller files, for smoke runs
+  std::vector<TableRow> Rows;
+  std::vector<double> TitleLengthsMs;  // from every ZOP run that passed the title
+};
+
+// Page turns, bytes per turn and first screen, typed-ahead throughput, idle
+// wake-ups, the title prompt's frames, and the pty floor.
+void PagingFigures(BenchRun& run);
+// Start to first frame.
+void StartFigures(BenchRun& run);
+// Peak resident memory after paging three files.
+void MemoryFigures(BenchRun& run);
+// Line reading against cat, and the title's length.
+void LineReadingFigures(BenchRun& run);
+void TitleLengthFigure(BenchRun& run);
+
+// The trivial program of the pty floor: in raw mode, writes the file's bytes
+// for every byte it reads, until q.
+int EchoFloor(const char* path);

@@ -1,0 +1,202 @@
+// Whole-run figures: start to first frame, peak memory after paging three
+// kinds of file, the line reader against cat, and the title's length.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "bench/bench_files.h"
+#include "bench/figures.h"
+#include "bench/line_reading.h"
+#include "bench/reader_screens.h"
+
+extern char** environ;
+
+namespace {
+
+std::string Megabytes(long kibibytes) { return Fixed(static_cast<double>(kibibytes) / 1024, 1); }
+
+// How less goes through a file once its first screen is up.
+enum class LessPaging { ToTheEnd, SomePagesThenEnd, OnePage };
+
+struct MemoryCase {
+  std::string Name;
+  std::string Path;
+  LessPaging Less;
+};
+
+// How far ZOP has read into FILE1.007: the offset of its open descriptor.
+std::uint64_t ZopReadOffset(const PtySession& zop) {
+  std::string process = "/proc/" + std::to_string(zop.Child);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(process + "/fd", error)) {
+    auto target = std::filesystem::read_symlink(entry.path(), error);
+    if (error || target.filename() != "FILE1.007") continue;
+    std::ifstream info(process + "/fdinfo/" + entry.path().filename().string());
+    std::string field;
+    std::uint64_t offset = 0;
+    info >> field >> offset;  // "pos: N" comes first
+    return offset;
+  }
+  return 0;
+}
+
+struct ZopPaging {
+  long PeakKib;
+  double FractionRead;  // 1 when ZOP reached the end prompt
+};
+
+// Pages with C until the end prompt, or until the time is up. The keys go in
+// batches that ZOP works off before the next one, sized to take about a
+// tenth of a second each, so that few keys are left in flight at the end.
+ZopPaging ZopPeakAfterPaging(BenchRun& run, const std::string& directory, std::uint64_t fileBytes,
+                             double seconds) {
+  PtySession zop;
+  StartZop(zop, run.Zop, directory);
+  run.TitleLengthsMs.push_back(PassTitle(zop));
+  ReachMenu(zop);
+  SendKeys(zop, "A");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  ScreenTest atEnd = ZopFileEnd();
+  double batch = 16;
+  while (!atEnd(zop.Screen) && std::chrono::steady_clock::now() < deadline) {
+    auto start = std::chrono::steady_clock::now();
+    SendKeys(zop, std::string(static_cast<std::size_t>(batch), 'C'));
+    DrainOutput(zop, 10);
+    batch = std::clamp(batch / (MillisecondsSince(start) / 1000) / 10, 16.0, 4096.0);
+  }
+  double fraction = atEnd(zop.Screen) ? 1.0
+                                      : static_cast<double>(ZopReadOffset(zop)) / static_cast<double>(fileBytes);
+  return {QuitZop(zop), fraction};
+}
+
+long LessPeakAfterPaging(const MemoryCase& file, const std::string& directory) {
+  PtySession less;
+  StartLess(less, directory);
+  WaitForScreen(less, LessPrompt(LessFirstPrompt), 300, "less's first screen");
+  switch (file.Less) {
+    case LessPaging::ToTheEnd:
+      StreamKeysUntil(less, ' ', 0, LessPrompt(LessEndPrompt), 300, "less's end");
+      break;
+    case LessPaging::SomePagesThenEnd:
+      SendKeys(less, std::string(200, ' ') + "G");
+      WaitForScreen(less, LessPrompt(LessEndPrompt), 300, "less's end");
+      break;
+    case LessPaging::OnePage:
+      SendKeys(less, " ");
+      WaitForScreen(less, LessPrompt(LessLaterPrompt), 300, "less's second screen");
+      break;
+  }
+  return EndSession(less, "q", 60);
+}
+
+double CatSeconds(const std::string& path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  char* arguments[] = {const_cast<char*>("cat"), const_cast<char*>(path.c_str()), nullptr};
+  auto start = std::chrono::steady_clock::now();
+  pid_t child;
+  if (posix_spawnp(&child, "cat", &actions, nullptr, arguments, environ) != 0) {
+    throw std::runtime_error("cannot run cat");
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  double seconds = MillisecondsSince(start) / 1000;
+  posix_spawn_file_actions_destroy(&actions);
+  return seconds;
+}
+
+double ReaderSeconds(const std::string& path) {
+  auto start = std::chrono::steady_clock::now();
+  ReadAllLines(path.c_str());
+  return MillisecondsSince(start) / 1000;
+}
+
+}  // namespace
+
+void StartFigures(BenchRun& run) {
+  const int starts = run.Quick ? 3 : 20;
+  std::string directory = MakeIssueDirectory(NumberedFile(100000));
+  std::vector<double> zopTimes, lessTimes;
+  for (int i = 0; i < starts; ++i) {
+    PtySession zop, less;
+    auto start = std::chrono::steady_clock::now();
+    StartZop(zop, run.Zop, directory);
+    zopTimes.push_back(MillisecondsSince(start));
+    EndSession(zop, "", 0);
+    ScreenTest lessFirst = LessPage(1, LessFirstPrompt);
+    start = std::chrono::steady_clock::now();
+    StartLess(less, directory);
+    WaitForScreen(less, lessFirst, 10, "less's first screen");
+    lessTimes.push_back(MillisecondsSince(start));
+    EndSession(less, "q", 5);
+  }
+  RemoveIssueDirectory(directory);
+  double ratio = Median(PairRatios(zopTimes, lessTimes));
+  run.Rows.push_back({"start to first full frame, ms (median / p95 of " + std::to_string(starts) + ")",
+                      MedianAndP95(zopTimes, 2), MedianAndP95(lessTimes, 2), Fixed(ratio, 2),
+                      "no slower than less", YesNo(ratio <= 1)});
+}
+
+void MemoryFigures(BenchRun& run) {
+  const std::uint64_t big = run.Quick ? 64ull << 20 : 1ull << 30;
+  const std::uint64_t line = run.Quick ? 20'000'000 : 200'000'000;
+  const MemoryCase files[] = {
+      {"a 100,000-line file", NumberedFile(100000), LessPaging::ToTheEnd},
+      {"a " + Fixed(static_cast<double>(big) / (1 << 20), 0) + " MiB file (less: 200 pages, then G)",
+       MixedLinesFile(big), LessPaging::SomePagesThenEnd},
+      {"one line of " + Fixed(static_cast<double>(line) / 1e6, 0) + " MB (less: one page)", OneLineFile(line),
+       LessPaging::OnePage},
+  };
+  const double pagingSeconds = run.Quick ? 10 : 90;
+  long lessReference = 0;
+  for (const auto& file : files) {
+    std::string directory = MakeIssueDirectory(file.Path);
+    ZopPaging zop = ZopPeakAfterPaging(run, directory, std::filesystem::file_size(file.Path), pagingSeconds);
+    long less = LessPeakAfterPaging(file, directory);
+    RemoveIssueDirectory(directory);
+    if (lessReference == 0) lessReference = less;
+    std::string zopFigure = Megabytes(zop.PeakKib);
+    if (zop.FractionRead < 1) {
+      zopFigure += " (stopped after " + Fixed(pagingSeconds, 0) + " s, " + Fixed(zop.FractionRead * 100, 1) +
+                   "% read)";
+    }
+    run.Rows.push_back({"peak RSS, MB, after paging " + file.Name, zopFigure, Megabytes(less),
+                        Fixed(static_cast<double>(zop.PeakKib) / static_cast<double>(less), 2),
+                        "<= 1.5 x less on the 100,000-line file (" + Megabytes(lessReference * 3 / 2) + ")",
+                        YesNo(2 * zop.PeakKib <= 3 * lessReference && zop.FractionRead == 1)});
+  }
+}
+
+void LineReadingFigures(BenchRun& run) {
+  std::string path = MixedLinesFile(run.Quick ? 64ull << 20 : 1ull << 30);
+  double gigabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e9;
+  CatSeconds(path);  // the page cache, warm
+  ReaderSeconds(path);
+  std::vector<double> reader, cat;
+  for (int i = 0; i < (run.Quick ? 1 : 5); ++i) {
+    reader.push_back(gigabytes / ReaderSeconds(path));
+    cat.push_back(gigabytes / CatSeconds(path));
+  }
+  double ratio = Median(PairRatios(reader, cat));
+  run.Rows.push_back({"line reading, " + Fixed(gigabytes, 2) + " GB warm, GB/s (less column: cat > /dev/null)",
+                      Fixed(Median(reader), 2), Fixed(Median(cat), 2), Fixed(ratio, 2), ">= 0.5 x cat",
+                      YesNo(ratio >= 0.5)});
+}
+
+void TitleLengthFigure(BenchRun& run) {
+  double worst = 0;
+  for (double length : run.TitleLengthsMs) worst = std::max(worst, std::abs(length - 5000));
+  run.Rows.push_back({"title sequence, first frame to prompt, ms (median of " +
+                          std::to_string(run.TitleLengthsMs.size()) + " runs; worst off 5000)",
+                      Fixed(Median(run.TitleLengthsMs), 1) + " (" + Fixed(worst, 1) + ")", "", "",
+                      "5000 +- 10 ms", YesNo(worst <= 10)});
+}
