@@ -1,5 +1,6 @@
 #include "console/terminal_backend.h"
 
+#include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,49 +12,54 @@
 #include <term.h>
 
 #include "console/key_decoder.h"
+#include "console/terminal_description.h"
+#include "console/terminal_frame.h"
 #include "console/terminal_input.h"
+#include "console/terminal_output.h"
 #include "console/terminal_render.h"
 #include "console/terminal_signals.h"
 
 namespace {
 
-SCREEN* Terminal = nullptr;
-termios ShellModes;  // the terminal's modes before the program took it
+bool Open = false;
+termios ShellModes;    // the terminal's modes before the program took it
+termios ProgramModes;  // the modes the program reads keys in
+
+// Attributes off, the cursor shown, the main screen: written on every way
+// out, the ending signals' included, so made once beforehand.
+char LeaveBytes[256];
+std::size_t LeaveCount = 0;
 
 bool Refuse(char* reason, std::size_t reasonSize, const char* why, const char* terminalType = "") {
   std::snprintf(reason, reasonSize, "%s%s", why, terminalType);
   return false;
 }
 
-// On top of ncurses' cbreak mode: no flow control (Ctrl+S and Ctrl+Q are
-// keys), no carriage-return translation, no literal-next character. The
-// terminal still turns Ctrl+C into SIGINT and Ctrl+Z into SIGTSTP.
-void SetInputModes() {
-  termios modes;
-  if (tcgetattr(STDIN_FILENO, &modes) != 0) return;
+// Keys one at a time, unechoed, and all of them: no flow control (Ctrl+S and
+// Ctrl+Q are keys), no carriage-return translation, no literal-next
+// character. The terminal still turns Ctrl+C into SIGINT and Ctrl+Z into
+// SIGTSTP, without discarding what was typed. Output is sent as written.
+termios ModesForKeys(termios modes) {
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
-  modes.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);
+  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  modes.c_lflag |= NOFLSH;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-  def_prog_mode();
+  return modes;
 }
 
-// What an ending signal writes to give the screen back without ncurses:
-// attributes and colours reset, the cursor shown, the main screen again.
-void PrepareSignalRestore() {
-  char bytes[256];
-  std::size_t count = 0;
-  constexpr const char* Capabilities[] = {"sgr0", "op", "cnorm", "rmcup"};
-  for (const char* capability : Capabilities) {
-    const char* text = tigetstr(capability);
-    if (text == nullptr || text == reinterpret_cast<char*>(-1)) continue;
-    std::size_t length = std::strlen(text);
-    if (count + length > sizeof bytes) break;
-    std::memcpy(bytes + count, text, length);
-    count += length;
-  }
-  SetSignalRestore(ShellModes, bytes, count);
+void PrepareLeaving(const TerminalDescription& terminal) {
+  FrameBuffer leave = {LeaveBytes, sizeof LeaveBytes, 0, nullptr};
+  AppendLeaveScreen(terminal, leave);
+  LeaveCount = leave.Count;
+  SetSignalRestore(ShellModes, LeaveBytes, LeaveCount);
+}
+
+// Nothing more can be done about a failure on the way out.
+void GiveBackTerminal() {
+  WriteAll(STDOUT_FILENO, LeaveBytes, LeaveCount);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &ShellModes);
 }
 
 }  // namespace
@@ -67,43 +73,36 @@ bool OpenTerminal(char* reason, std::size_t reasonSize) {
   if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
     return Refuse(reason, reasonSize, "terminfo does not know the terminal type ", type);
   }
-  del_curterm(cur_term);
+  TerminalDescription terminal = DescribeTerminal(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
+  if (terminal.MoveTo == nullptr) {
+    return Refuse(reason, reasonSize, "the terminal cannot place its cursor: ", type);
+  }
   if (tcgetattr(STDIN_FILENO, &ShellModes) != 0) {
     return Refuse(reason, reasonSize, "cannot read the terminal's modes");
   }
   if (!InstallTerminalSignals()) return Refuse(reason, reasonSize, "cannot watch for signals");
-  Terminal = newterm(nullptr, stdout, stdin);
-  if (Terminal == nullptr) {
-    RemoveTerminalSignals();
-    return Refuse(reason, reasonSize, "ncurses cannot start the terminal type ", type);
-  }
-  cbreak();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, FALSE);
-  SetInputModes();
-  PrepareSignalRestore();
-  StartRenderer();
+  ProgramModes = ModesForKeys(ShellModes);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &ProgramModes);
+  PrepareLeaving(terminal);
+  StartRenderer(terminal);
   ResetTerminalInput();
   LoadKeyTable();
+  Open = true;
   return true;
 }
 
 void CloseTerminal() {
-  if (Terminal == nullptr) return;
-  curs_set(1);
-  endwin();
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &ShellModes);
+  if (!Open) return;
+  GiveBackTerminal();
   RemoveTerminalSignals();
-  delscreen(Terminal);
-  Terminal = nullptr;
+  Open = false;
 }
 
 void SuspendTerminal() {
-  endwin();
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &ShellModes);
+  GiveBackTerminal();
   StopUntilContinued();
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &ProgramModes);
+  RetakeScreen();
 }
 
 const ConsoleBackend TerminalBackend = {

@@ -1,5 +1,5 @@
-// The console on a real terminal, through ncursesw: renders the screen model,
-// decodes keys into DOS codes, watches the break key and signals, and
+// The console on a real terminal, described by terminfo: renders the screen
+// model, decodes keys into DOS codes, watches the break key and signals, and
 // restores the terminal on every way out.
 #pragma once
 

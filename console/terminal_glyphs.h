@@ -1,6 +1,6 @@
 // What a cell shows when the locale cannot show code page 437 as Unicode:
 // box drawing, blocks, arrows and a few symbols through the terminal's
-// line-drawing set (ncurses' ACS characters, named by their VT100 letter),
+// line-drawing set (terminfo's acsc, named by their VT100 letter),
 // everything else as a plain ASCII stand-in. Never a raw byte.
 #pragma once
 

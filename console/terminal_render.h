@@ -1,12 +1,13 @@
-// The screen model drawn into the one ncurses screen: each cell's code page
-// 437 glyph in its PC colours, the 80x25 picture at the top-left of the
-// terminal, the cursor where the model has it. ncurses' refresh sends only
-// the cells that changed, in one write.
+// The screen model on the terminal: each frame written by our own frame
+// writer, in one write, the 80x25 picture at the top-left of the terminal,
+// or the notice when the terminal is too small for it.
 #pragma once
 
-// After ncurses has set up the terminal: the locale's glyphs, the terminal's
-// colours, nothing drawn yet.
-void StartRenderer();
+#include "console/terminal_description.h"
+
+// Starts drawing on this terminal: the first frame takes the screen (the
+// alternate screen, the cursor hidden, a blank page).
+void StartRenderer(const TerminalDescription& terminal);
 
 // Shows the model as it is now (the console backend's Render).
 void RenderScreen();
@@ -14,3 +15,7 @@ void RenderScreen();
 // Draws everything again after the terminal's size or contents changed
 // behind the program's back (window-size change, resume after a stop).
 void RedrawWholeScreen();
+
+// After the terminal was given back for a while: the next frame takes the
+// screen again.
+void RetakeScreen();

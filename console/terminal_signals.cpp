@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/terminal_output.h"
 
 namespace {
 
@@ -52,8 +53,7 @@ void OnContinue(int) {
 
 void OnEnd(int signalNumber) {
   if (RestoreArmed) {
-    ssize_t written = write(STDOUT_FILENO, RestoreBytes, RestoreCount);
-    (void)written;  // nothing more can be done on the way out
+    WriteAll(STDOUT_FILENO, RestoreBytes, RestoreCount);  // nothing more can be done on the way out
     tcsetattr(STDIN_FILENO, TCSANOW, &RestoreModes);
   }
   _exit(128 + signalNumber);

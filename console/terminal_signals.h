@@ -8,8 +8,7 @@
 
 #include <cstddef>
 
-// Installs the handlers (before ncurses starts, so that it installs none of
-// its own) and ignores SIGPIPE. False when the wake-up pipe cannot be made.
+// Installs the handlers and ignores SIGPIPE. False when the wake-up pipe cannot be made.
 bool InstallTerminalSignals();
 
 // What an ending signal restores: these terminal modes, then these bytes
