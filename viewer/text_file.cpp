@@ -24,6 +24,7 @@ void FindMark(TextFile& file) {
 // Makes at least one byte available unless the file has ended. Returns the
 // number of bytes before the end-of-file mark or the physical end.
 std::size_t Available(TextFile& file) {
+  if (file.Position < file.MarkAt) return file.MarkAt - file.Position;  // the common case
   if (file.MarkSeen) return 0;
   if (file.Position == file.Filled) {
     ssize_t count;

@@ -9,7 +9,7 @@
 
 #include "shell/text.h"
 
-constexpr std::size_t TextFileBufferBytes = 64 * 1024;
+constexpr std::size_t TextFileBufferBytes = 128 * 1024;
 
 struct TextFile {
   int Descriptor = -1;
