@@ -14,8 +14,8 @@ std::uint8_t Keys[KeyQueueCapacity];
 std::size_t KeyHead = 0;  // next key to read
 std::size_t KeyCount = 0;
 
-// After the break key: queued keys go, "^C" and a line end are written, and
-// the program ends with exit code 255.
+}  // namespace
+
 void CheckBreak() {
   if (!BreakRequested) return;
   BreakRequested = 0;
@@ -24,8 +24,6 @@ void CheckBreak() {
   SetLastMessage("^C");
   EndProgram(255);
 }
-
-}  // namespace
 
 void UpdateScreen() {
   if (Screen.Changed || Screen.BellsPending) Backend->Render();

@@ -27,6 +27,12 @@ void StartConsole(const ConsoleBackend& backend);
 // next GetKey or write. Safe to set from a signal handler.
 extern volatile std::sig_atomic_t BreakRequested;
 
+// Acts on a pending break key: queued keys go, "^C" and a line end are
+// written, and the program ends with exit code 255. GetKey and PutText call
+// it, and so does every write to the printer, so that a long job stops at the
+// end of the line being sent.
+void CheckBreak();
+
 // The key queue: one byte per code, an extended key as 0 then its scan code.
 constexpr std::size_t KeyQueueCapacity = 512;
 std::size_t KeyQueueRoom();

@@ -74,7 +74,9 @@ void SetHandler(int signalNumber, void (*handler)(int)) {
   std::memset(&action, 0, sizeof action);
   action.sa_handler = handler;
   sigfillset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // The break key interrupts a write that a stalled printer holds up, so
+  // that it can end the run; other signals let interrupted calls go on.
+  action.sa_flags = signalNumber == SIGINT ? 0 : SA_RESTART;
   sigaction(signalNumber, &action, nullptr);
 }
 

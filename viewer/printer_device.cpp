@@ -135,14 +135,18 @@ int RefusalCode(int error) {
 }
 
 // Hands the bytes over in one write; only a partial write or an interrupted
-// one is continued.
+// one is continued. The break key ends the run between writes.
 void WriteToPrinter(const std::uint8_t* bytes, std::size_t count) {
+  CheckBreak();
   UpdateScreen();  // a device may keep us waiting: the row says what is going on
   if (PrinterOut.Kind == PrinterKind::None) FatalIoError(DeviceNotReady);
   if (PrinterOut.Kind == PrinterKind::Command && PrinterOut.JobProcess < 0) StartJob();
   while (count > 0) {
     ssize_t written = write(PrinterOut.Descriptor, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EINTR) {
+      CheckBreak();  // the break key interrupted a write that the device held up
+      continue;
+    }
     if (written < 0) FatalIoError(RefusalCode(errno));
     if (written == 0) FatalIoError(DeviceWriteFault);
     bytes += written;

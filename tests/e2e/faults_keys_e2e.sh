@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# Keys that arrive in bulk, broken, or while zop is busy, in a real 80x25
+# terminal: random bytes and broken escape sequences leave the pager's screen
+# as it was and the keys after them still work; a paste of 100,000 "c" turns
+# exactly 100,000 pages; a paste of 100,000 keys of no meaning at the menu
+# does not hang it; keys typed during the title's pauses and during a print
+# job to a slow printer wait and are taken afterwards.
+#
+# Usage: faults_keys_e2e.sh <path to the built zop> <source directory>
+set -u
+source "$(dirname "$0")/faults_lib.sh"
+e2e_begin faults-keys "$@"
+
+status='File being viewed -- README.007'
+
+# Pastes $2 copies of the text $1 into the pane in one go.
+paste_text() {
+  local copies=$2
+  while ((copies-- > 0)); do printf '%s' "$1"; done >"$work/paste"
+  tmux -L "$socket" load-buffer -b paste "$work/paste" || fail "tmux did not load the paste"
+  tmux -L "$socket" paste-buffer -b paste -d -t zop || fail "tmux did not paste"
+}
+
+# The first page of a numbered editorial, untouched.
+check_first_page() {
+  wait_for_row 1 "$status" 2 || fail "$1: the status line changed"
+  wait_for_row 3 'Line 1' 2 || fail "$1: row 3 changed"
+  wait_for_row 23 'Line 21' 2 || fail "$1: row 23 changed"
+  wait_for_row 25 "$mid_prompt" 2 || fail "$1: the prompt changed"
+  [[ -e $work/exit ]] && fail "$1: zop ended"
+  return 0
+}
+
+# --- rows -------------------------------------------------------------------
+
+# Typed text without any key of the prompt (c, e, p), then raw bytes (high
+# bytes, control characters, broken UTF-8), then broken escape sequences,
+# each left unfinished long enough for the terminal's escape delay to end it.
+random_and_broken_keys() {
+  numbered_lines 100 >"$issue/README.007"
+  start_zop
+  pass_title
+  wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
+
+  local typeable='abdfghijklmnoqrstuvwxyzABDFGHIJKLMNOQRSTUVWXYZ0123456789 !@#$%^&*()-_=+[]{}:,.<>/?|`~'
+  local text='' n
+  RANDOM=7
+  for ((n = 0; n < 2000; n++)); do text+=${typeable:RANDOM % ${#typeable}:1}; done
+  send -l -- "$text"
+  check_first_page "random typed text"
+
+  # Any byte but the prompt's keys (C E P c e p), Ctrl+C, Ctrl+Z and Ctrl+\
+  # (signals), Esc and the 8-bit SS3, DCS, CSI and OSC (which could start a
+  # key's sequence with the bytes after them).
+  local bytes=() byte
+  for ((n = 0; n < 1000; n++)); do
+    byte=$((RANDOM % 256))
+    case $byte in 67 | 69 | 80 | 99 | 101 | 112 | 3 | 26 | 28 | 27 | 143 | 144 | 155 | 157) continue ;; esac
+    bytes+=("$(printf '%02x' "$byte")")
+  done
+  send -H "${bytes[@]}" c0 af e2 82 f8 88 80 80 80 ff fe ed a0 80
+  check_first_page "raw bytes"
+
+  local broken=(
+    $'\e[' $'\e[1;' $'\e[99999999999999999999~' $'\e[?1049h' $'\e[<0;1;1M'
+    $'\e' $'\e\e\e' $'\eO' $'\e]0;xyz' $'\eP1' $'\e['"$(printf '9%.0s' {1..300})"
+  )
+  local sequence
+  for sequence in "${broken[@]}"; do
+    send -l "$sequence"
+    sleep 0.1
+  done
+  send -H 1b 5b 31 3b 35
+  sleep 0.1
+  check_first_page "broken escape sequences"
+
+  send c
+  wait_for_row 3 'Line 22' || fail "c after the garbage did not turn the page"
+  leave_program
+}
+
+# 100,000 "c" pasted at a file of 100,000 pages and more: each turns one page.
+paste_of_100000_page_turns() {
+  awk 'BEGIN { for (n = 1; n <= 2100030; n++) printf "Line %d\r\n", n }' >"$issue/README.007"
+  start_zop
+  pass_title
+  wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
+  local started
+  started=$(now_ms)
+  paste_text c 100000
+  wait_for_row 3 'Line 2100001' 120 || fail "the paste did not turn 100,000 pages"
+  echo "  100,000 pages turned in $(($(now_ms) - started)) ms"
+  wait_for_row 23 'Line 2100021' || fail "page 100,001 is not whole"
+  wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt after the paste"
+  sleep 0.5
+  [[ $(screen_row 3) == 'Line 2100001' ]] || fail "more pages turned than keys were pasted"
+  leave_program
+}
+
+# 100,000 keys that name no file, pasted at the menu: the menu takes them and
+# still ends on *.
+paste_of_100000_keys_at_the_menu() {
+  printf 'Short editorial\r\n' >"$issue/README.007"
+  start_zop
+  pass_title
+  wait_for_row 25 "$end_prompt" || fail "no end prompt"
+  leave_to_menu
+  local started attempt
+  started=$(now_ms)
+  paste_text 'zq0 9x/~' 12500
+  for attempt in $(seq 1 60); do
+    send '*'
+    wait_until '[[ -e $work/exit ]]' 1 && break
+  done
+  [[ -e $work/exit ]] || fail "* did not end the run after the paste"
+  echo "  the run ended $(($(now_ms) - started)) ms after the paste"
+}
+
+# A "c" typed during the first pause of the title and one during its last:
+# the title still takes its five seconds, and the editorial takes both keys.
+keys_during_the_title_pauses() {
+  numbered_lines 50 >"$issue/README.007"
+  local started
+  started=$(now_ms)
+  start_zop
+  wait_until '[[ $(screen_row 8) == *Zantrel ]]' || fail "the title's first word did not show"
+  send c
+  wait_until '[[ -n $(screen_row 16) ]]' || fail "the credits did not show"
+  send c
+  wait_for_row 25 "$end_prompt" 30 || fail "the two keys did not turn the editorial's pages"
+  wait_for_row 3 'Line 43' || fail "the editorial is not at its third page"
+  local elapsed=$(($(now_ms) - started))
+  ((elapsed >= 5000)) || fail "the title ended after $elapsed ms: its pauses were cut short"
+  echo "  the editorial's third page showed $elapsed ms after the start"
+  leave_program
+}
+
+# A "c" typed while a whole-file job goes to a printer that reads slowly:
+# the job is sent whole, then the c turns the page.
+keys_during_a_print_job() {
+  wide_lines 2000 >"$issue/README.007"
+  { cat "$issue/README.007"; printf '\f\r\n'; } >"$work/job"
+  local job_size
+  job_size=$(stat -c %s "$work/job")
+  start_slow_reader "$work/fifo" "$work/sink" 2048 20 0
+  use_printer "$work/fifo"
+  start_zop
+  pass_title
+  wait_for_row 3 "Line 1" || fail "no first page"
+  send p
+  wait_for_row 25 "$choice_prompt" || fail "no print dialogue"
+  send f
+  wait_for_row 25 "$sending_text" || fail "the job did not start"
+  send c
+  (($(stat -c %s "$work/sink") < job_size)) || fail "the job ended before the key was typed"
+  wait_for_row 25 "$mid_prompt" 30 || fail "the prompt did not come back after the job"
+  wait_for_row 3 "Line 22" || fail "the c typed during the job was not taken"
+  wait_for_bytes "$work/sink" "$job_size"
+  cmp -s "$work/job" "$work/sink" || fail "the printer did not receive the whole file exactly"
+  leave_program
+}
+
+run_table \
+  "random_and_broken_keys|0|" \
+  "paste_of_100000_page_turns|0|" \
+  "paste_of_100000_keys_at_the_menu|0|" \
+  "keys_during_the_title_pauses|0|" \
+  "keys_during_a_print_job|0|"

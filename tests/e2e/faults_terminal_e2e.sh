@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The terminal under stress and the run cut short: a storm of window-size
+# changes while pages turn loses no key; the break key and SIGTERM during a
+# print job to a slow printer end the run with all bytes already sent in the
+# printer's sink; standard output or input not a terminal refuses to start.
+#
+# Usage: faults_terminal_e2e.sh <path to the built zop> <source directory>
+set -u
+source "$(dirname "$0")/faults_lib.sh"
+e2e_begin faults-terminal "$@"
+
+status='File being viewed -- README.007'
+resize() { tmux -L "$socket" resize-window -t zop -x "$1" -y "$2"; }
+
+# --- rows -------------------------------------------------------------------
+
+# 400 changes between 60x20 and 100x30, a "c" after every 20: back at 80x25
+# the pager shows page 21 whole.
+resize_storm_while_paging() {
+  numbered_lines 1000 >"$issue/README.007"
+  start_zop
+  pass_title
+  wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
+  local change
+  for ((change = 1; change <= 400; change++)); do
+    if ((change % 2)); then resize 60 20; else resize 100 30; fi
+    ((change % 20 == 0)) && send c
+  done
+  resize 80 25
+  wait_for_row 3 'Line 421' || fail "the 20 keys typed during the storm did not turn 20 pages"
+  wait_for_row 1 "$status" || fail "no status line after the storm"
+  wait_for_row 23 'Line 441' || fail "page 21 is not whole"
+  wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt after the storm"
+  leave_program
+}
+
+# A whole-file job of 2000 lines to a printer that takes 2 KB every 20 ms;
+# the command $1 ends it while it runs. What reached the printer is whole lines, the
+# start of the job, and the job did not go on to its end.
+print_job_cut_short() {
+  wide_lines 2000 >"$issue/README.007"
+  { cat "$issue/README.007"; printf '\f\r\n'; } >"$work/job"
+  start_slow_reader "$work/fifo" "$work/sink" 2048 20 0
+  use_printer "$work/fifo"
+  start_zop
+  pass_title
+  wait_for_row 3 'Line 1' || fail "no first page"
+  send p
+  wait_for_row 25 "$choice_prompt" || fail "no print dialogue"
+  send f
+  wait_for_bytes "$work/sink" 20000
+  eval "$1"
+  wait_for_exit >/dev/null
+  wait_until '! kill -0 "$reader_pid" 2>/dev/null' || fail "the printer's reader did not see the end"
+  whole_line_prefix "$work/sink" "$work/job" || fail "the printer did not receive whole lines of the job"
+  (($(stat -c %s "$work/sink") < $(stat -c %s "$work/job"))) ||
+    fail "the job went on to its end after the run was to end"
+  echo "  the printer received $(($(stat -c %s "$work/sink") / 81)) of 2000 lines"
+}
+break_key_during_a_print_job() { print_job_cut_short 'send C-c'; }
+sigterm_during_a_print_job() { print_job_cut_short 'kill -TERM "$zop_pid"'; }
+
+# A printer that takes 2 KB and then nothing: zop waits in a write that does
+# not end, and the break key still ends the run.
+break_key_at_a_stalled_printer() {
+  wide_lines 2000 >"$issue/README.007"
+  { cat "$issue/README.007"; printf '\f\r\n'; } >"$work/job"
+  start_slow_reader "$work/fifo" "$work/sink" 2048 600000 0
+  use_printer "$work/fifo"
+  start_zop
+  pass_title
+  wait_for_row 3 'Line 1' || fail "no first page"
+  send p
+  wait_for_row 25 "$choice_prompt" || fail "no print dialogue"
+  send f
+  wait_for_bytes "$work/sink" 2048
+  send C-c
+  wait_for_exit >/dev/null
+  cmp -s -n "$(stat -c %s "$work/sink")" "$work/sink" "$work/job" ||
+    fail "what the printer took is not the start of the job"
+}
+
+# Refused before the terminal is touched: the shell's screen stays blank.
+refused_start() {
+  through "$1"
+  start_zop
+  wait_for_exit >/dev/null
+  [[ -z $(screen | tr -d '\n') ]] || fail "the shell's screen is not blank"
+}
+output_not_a_terminal() {
+  refused_start 'exec "$ZOP" >"$WORK/output"'
+  [[ -e $work/output && ! -s $work/output ]] || fail "zop wrote to its redirected output"
+}
+input_not_a_terminal() { refused_start 'exec "$ZOP" </dev/null'; }
+
+run_table \
+  "resize_storm_while_paging|0|" \
+  "break_key_during_a_print_job|255|^C" \
+  "sigterm_during_a_print_job|143|" \
+  "break_key_at_a_stalled_printer|255|^C" \
+  "output_not_a_terminal|1|zop: standard output is not a terminal" \
+  "input_not_a_terminal|1|zop: standard input is not a terminal"
