@@ -34,13 +34,12 @@ resize_storm_while_paging() {
   leave_program
 }
 
-# A whole-file job of 2000 lines to a printer that takes 2 KB every 20 ms;
-# the command $1 ends it while it runs. What reached the printer is whole lines, the
-# start of the job, and the job did not go on to its end.
-print_job_cut_short() {
+# Prints a whole file of 2000 lines ($work/job) to a FIFO whose reader takes
+# $1 bytes every $2 ms, and returns once $3 bytes have reached it.
+start_whole_file_job() {
   wide_lines 2000 >"$issue/README.007"
   { cat "$issue/README.007"; printf '\f\r\n'; } >"$work/job"
-  start_slow_reader "$work/fifo" "$work/sink" 2048 20 0
+  start_slow_reader "$work/fifo" "$work/sink" "$1" "$2" 0
   use_printer "$work/fifo"
   start_zop
   pass_title
@@ -48,7 +47,14 @@ print_job_cut_short() {
   send p
   wait_for_row 25 "$choice_prompt" || fail "no print dialogue"
   send f
-  wait_for_bytes "$work/sink" 20000
+  wait_for_bytes "$work/sink" "$3"
+}
+
+# A job to a printer that takes 2 KB every 20 ms; the command $1 ends it
+# while it runs. What reached the printer is whole lines, the start of the
+# job, and the job did not go on to its end.
+print_job_cut_short() {
+  start_whole_file_job 2048 20 20000
   eval "$1"
   wait_for_exit >/dev/null
   wait_until '! kill -0 "$reader_pid" 2>/dev/null' || fail "the printer's reader did not see the end"
@@ -63,17 +69,7 @@ sigterm_during_a_print_job() { print_job_cut_short 'kill -TERM "$zop_pid"'; }
 # A printer that takes 2 KB and then nothing: zop waits in a write that does
 # not end, and the break key still ends the run.
 break_key_at_a_stalled_printer() {
-  wide_lines 2000 >"$issue/README.007"
-  { cat "$issue/README.007"; printf '\f\r\n'; } >"$work/job"
-  start_slow_reader "$work/fifo" "$work/sink" 2048 600000 0
-  use_printer "$work/fifo"
-  start_zop
-  pass_title
-  wait_for_row 3 'Line 1' || fail "no first page"
-  send p
-  wait_for_row 25 "$choice_prompt" || fail "no print dialogue"
-  send f
-  wait_for_bytes "$work/sink" 2048
+  start_whole_file_job 2048 600000 2048
   send C-c
   wait_for_exit >/dev/null
   cmp -s -n "$(stat -c %s "$work/sink")" "$work/sink" "$work/job" ||

@@ -6,64 +6,11 @@
 #
 # Usage: menu_e2e.sh <path to the built zop> <source directory>
 set -u
+source "$(dirname "$0")/lib.sh"
+e2e_begin menu "$@"
 
-zop=$(realpath "$1")
-source_dir=$2
-work=$(mktemp -d)
-socket=zop-menu-$$
-export LC_ALL=C.UTF-8
-
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-mkdir "$work/issue" && cp "$source_dir"/issue/* "$work/issue/" || fail "cannot copy the sample issue"
-
-# The pane stays open after zop ends, so that its last screen can be read.
-cat >"$work/launch.sh" <<LAUNCH
-cd "$work/issue" || exit 99
-"$zop"
-echo \$? >"$work/exit-code"
-read -r
-LAUNCH
-tmux -u -L "$socket" -f /dev/null new-session -d -s zop -x 80 -y 25 "bash $work/launch.sh" ||
-  fail "tmux did not start"
-
-screen() { tmux -L "$socket" capture-pane -p -t zop 2>/dev/null; }
-screen_row() { screen | sed -n "${1}p" | sed 's/ *$//'; }
-send() { tmux -L "$socket" send-keys -t zop -l "$1"; }
-
-show_screen() {
-  screen
-  [[ -e $work/exit-code ]] && echo "(zop ended with exit code $(cat "$work/exit-code"))"
-}
-
-# Polls until row $1, trailing blanks dropped, holds the text $2, for at most 30 seconds.
-wait_for_row() {
-  local deadline=$((SECONDS + 30))
-  while ((SECONDS < deadline)); do
-    [[ $(screen_row "$1") == *"$2"* ]] && return 0
-    [[ -e $work/exit-code ]] && return 1
-    sleep 0.1
-  done
-  return 1
-}
-
-wait_for_exit() {
-  local deadline=$((SECONDS + 30))
-  while ((SECONDS < deadline)); do
-    [[ -s $work/exit-code ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+cp "$source_dir"/issue/* "$issue/" || fail "cannot copy the sample issue"
+start_zop
 
 # The menu page as the terminal must show it, each row between bars after its
 # number. The cells of the three large initials (rows 3-6, columns 8-12, 35-40
@@ -117,45 +64,29 @@ check_menu() {
     if ((number >= 3 && number <= 6)); then
       actual=$(blank_initials "$actual")
     fi
-    [[ $actual == "$expected" ]] ||
-      fail "menu row $number is \"$actual\", expected \"$expected\": $(show_screen)"
+    [[ $actual == "$expected" ]] || fail "menu row $number is \"$actual\", expected \"$expected\""
   done <<<"$expected_menu"
 }
 
-status_of() { echo "File being viewed -- $1"; }
-
-# The title page waits for a key; without it the editorial comes first.
-deadline=$((SECONDS + 30))
-until [[ $(screen_row 1) == "$(status_of README.007)" ]]; do
-  if [[ $(screen_row 25) == *"Press ANY KEY to continue..."* ]]; then
-    send " "
-    break
-  fi
-  ((SECONDS < deadline)) && [[ ! -e $work/exit-code ]] ||
-    fail "neither the title nor the editorial appeared: $(show_screen)"
-  sleep 0.1
-done
-wait_for_row 1 "$(status_of README.007)" || fail "the editorial is not shown: $(show_screen)"
+pass_title
+wait_for_row 1 "File being viewed -- README.007" || fail "the editorial is not shown"
 
 send E
-wait_for_row 23 "Exit the ZOP User Interface" || fail "no menu after the editorial: $(show_screen)"
+wait_for_text "Exit the ZOP User Interface" || fail "no menu after the editorial"
 check_menu
 
 send B
-wait_for_row 1 "$(status_of FILE2.007)" || fail "B did not open FILE2.007: $(show_screen)"
-first_line=$(head -n 1 "$work/issue/FILE2.007" | tr -d '\r' | iconv -f CP437 -t UTF-8 | sed 's/ *$//')
-wait_for_row 3 "$first_line" || fail "row 3 is not the first line of FILE2.007: $(show_screen)"
+wait_for_row 1 "File being viewed -- FILE2.007" || fail "B did not open FILE2.007"
+first_line=$(head -n 1 "$issue/FILE2.007" | tr -d '\r' | iconv -f CP437 -t UTF-8 | sed 's/ *$//')
+wait_for_row 3 "$first_line" || fail "row 3 is not the first line of FILE2.007"
 
 send E
-wait_for_row 23 "Exit the ZOP User Interface" || fail "E did not bring the menu back: $(show_screen)"
+wait_for_text "Exit the ZOP User Interface" || fail "E did not bring the menu back"
 check_menu
 
-send "*"
-wait_for_exit || fail "zop did not end after *: $(show_screen)"
-exit_code=$(cat "$work/exit-code")
-[[ $exit_code == 0 ]] || fail "zop ended with exit code $exit_code, expected 0: $(show_screen)"
-[[ -z $(screen | tr -d ' \n') ]] || fail "the screen is not blank at the end: $(show_screen)"
-cursor=$(tmux -L "$socket" display-message -p -t zop '#{cursor_flag}')
-[[ $cursor == 1 ]] || fail "the cursor is hidden at the end"
+send '*'
+exit_code=$(wait_for_exit)
+[[ $exit_code == 0 ]] || fail "zop ended with exit code $exit_code, expected 0"
+check_terminal_restored
 
 echo "PASS: the menu page as drawn, B opens FILE2.007, E brings the menu back, * ends with exit code 0"
