@@ -11,8 +11,8 @@
 
 struct ScriptedKey {
   std::int64_t AtMs;  // virtual time at which the key is typed
-  std::uint8_t Code;  // 0xFF with Break set instead: the break key
-  bool Break = false;
+  std::uint8_t Code;
+  bool Break = false;  // the break key instead of a code
 };
 
 struct ScreenSnapshot {

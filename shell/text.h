@@ -25,10 +25,3 @@ struct Text {
   const std::uint8_t* begin() const { return Chars; }
   const std::uint8_t* end() const { return Chars + Length; }
 };
-
-// Compares a text with a literal; handy for tables and checks.
-template <std::size_t N>
-bool TextEquals(const Text<N>& text, const char* literal) {
-  std::size_t n = std::strlen(literal);
-  return n == text.Length && std::memcmp(text.Chars, literal, n) == 0;
-}

@@ -66,10 +66,11 @@ print_job_cut_short() {
 break_key_during_a_print_job() { print_job_cut_short 'send C-c'; }
 sigterm_during_a_print_job() { print_job_cut_short 'kill -TERM "$zop_pid"'; }
 
-# A printer that takes 2 KB and then nothing: zop waits in a write that does
-# not end, and the break key still ends the run.
+# A printer that takes what its first read gets (at most 2 KB) and then
+# nothing: zop waits in a write that does not end, and the break key still
+# ends the run.
 break_key_at_a_stalled_printer() {
-  start_whole_file_job 2048 600000 2048
+  start_whole_file_job 2048 600000 1
   send C-c
   wait_for_exit >/dev/null
   cmp -s -n "$(stat -c %s "$work/sink")" "$work/sink" "$work/job" ||
