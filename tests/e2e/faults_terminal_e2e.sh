@@ -89,6 +89,7 @@ output_not_a_terminal() {
   [[ -e $work/output && ! -s $work/output ]] || fail "zop wrote to its redirected output"
 }
 input_not_a_terminal() { refused_start 'exec "$ZOP" </dev/null'; }
+unknown_terminal_type() { refused_start 'TERM=nosuchterm exec "$ZOP"'; }
 
 run_table \
   "resize_storm_while_paging|0|" \
@@ -96,4 +97,5 @@ run_table \
   "sigterm_during_a_print_job|143|" \
   "break_key_at_a_stalled_printer|255|^C" \
   "output_not_a_terminal|1|zop: standard output is not a terminal" \
-  "input_not_a_terminal|1|zop: standard input is not a terminal"
+  "input_not_a_terminal|1|zop: standard input is not a terminal" \
+  "unknown_terminal_type|1|zop: terminfo does not know the terminal type nosuchterm"
