@@ -1,9 +1,10 @@
 # The two commands a newcomer needs, over the CMake presets:
-#   make run   builds zop and starts it on the sample issue in issue/
-#   make test  builds everything and runs every test
+#   make run   builds zop alone and starts it on the sample issue in issue/
+#   make test  installs what the tests need where it is missing, builds
+#              everything and runs every test
 #   make bench builds a release build with the benchmarks and runs them
 #              against less (BENCH_ARGS=--quick for a short smoke run)
-.PHONY: run test test-sanitize build clean bench
+.PHONY: run test test-tools test-sanitize build clean bench
 
 JOBS ?= $(shell nproc)
 
@@ -14,18 +15,23 @@ build:
 run: build
 	cd issue && ../build/release/zop
 
-test: build
-	ctest --preset release -j $(JOBS)
+test-tools:
+	bash tests/install_test_tools.sh
 
-test-sanitize:
+test: test-tools
+	cmake --preset test
+	cmake --build --preset test -j $(JOBS)
+	ctest --preset test -j $(JOBS)
+
+test-sanitize: test-tools
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
 BENCH_ARGS ?=
 
-bench:
-	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOP_BENCH=ON -DZOP_TESTS=OFF
+bench: test-tools
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOP_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build build/bench -j $(JOBS)
 	build/bench/bench/zop_pty_bench $(BENCH_ARGS) build/bench/zop
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "console/screen_model.h"
-#include "shell/text.h"
+#include "console/text.h"
 
 // What a backend does for the console. The model is the truth; a backend
 // only shows it and feeds the key queue.

@@ -11,7 +11,7 @@ build=build/fuzz
 targets=(line_reader_fuzz console_write_fuzz key_decoder_fuzz)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZOP_FUZZ=ON -DZOP_TESTS=OFF >/dev/null
+  -DZOP_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]}"
 
 runs=$(mktemp -d "${TMPDIR:-/tmp}/zop-fuzz-XXXXXX")

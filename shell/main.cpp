@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "console/program_end.h"
-#include "console/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 #include "shell/reader_run.h"
 
 int main() {

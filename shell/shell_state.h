@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/text.h"
+#include "console/text.h"
 #include "viewer/text_file.h"
 
 constexpr int PageBufferSlots = 23;

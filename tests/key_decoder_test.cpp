@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include "console/key_scan_codes.h"
 #include "console/test_console.h"
 

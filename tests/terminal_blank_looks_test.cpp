@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "console/terminal_blank_looks.h"
+#include "terminal/terminal_blank_looks.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // ANSI colour of the same name, bold for bright on the 8-colour console.
 #include <gtest/gtest.h>
 
-#include "console/terminal_colours.h"
+#include "terminal/terminal_colours.h"
 
 namespace {
 

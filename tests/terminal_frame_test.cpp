@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/screen_model.h"
-#include "console/terminal_frame.h"
+#include "terminal/terminal_frame.h"
 
 namespace {
 

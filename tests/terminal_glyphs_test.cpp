@@ -8,7 +8,7 @@
 #include <cwchar>
 
 #include "console/code_page_437.h"
-#include "console/terminal_glyphs.h"
+#include "terminal/terminal_glyphs.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "console/program_end.h"
 #include "console/screen_model.h"
-#include "console/terminal_output.h"
+#include "terminal/terminal_output.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "shell/text.h"
+#include "console/text.h"
 
 enum class PrinterKind : std::uint8_t { None, Device, Command };
 

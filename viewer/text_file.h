@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/text.h"
+#include "console/text.h"
 
 constexpr std::size_t TextFileBufferBytes = 128 * 1024;
 

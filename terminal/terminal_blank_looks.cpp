@@ -1,4 +1,4 @@
-#include "console/terminal_blank_looks.h"
+#include "terminal/terminal_blank_looks.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "console/key_decoder.h"
-#include "console/key_table.h"
+#include "terminal/key_decoder.h"
+#include "terminal/key_table.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // or the notice when the terminal is too small for it.
 #pragma once
 
-#include "console/terminal_description.h"
+#include "terminal/terminal_description.h"
 
 // Starts drawing on this terminal: the first frame takes the screen (the
 // alternate screen, the cursor hidden, a blank page).

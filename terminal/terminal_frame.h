@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "console/screen_model.h"
-#include "console/terminal_blank_looks.h"
-#include "console/terminal_description.h"
+#include "terminal/terminal_blank_looks.h"
+#include "terminal/terminal_description.h"
 
 // A frame's bytes. One that outgrows the buffer hands over what it holds so
 // far (Spill) and goes on.

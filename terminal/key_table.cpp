@@ -1,4 +1,4 @@
-#include "console/key_table.h"
+#include "terminal/key_table.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include "console/code_page_437.h"
 #include "console/console.h"
-#include "console/key_table.h"
+#include "terminal/key_table.h"
 
 namespace {
 

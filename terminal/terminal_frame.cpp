@@ -1,4 +1,4 @@
-#include "console/terminal_frame.h"
+#include "terminal/terminal_frame.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <term.h>
 
 #include "console/code_page_437.h"
-#include "console/terminal_colours.h"
-#include "console/terminal_glyphs.h"
+#include "terminal/terminal_colours.h"
+#include "terminal/terminal_glyphs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/terminal_signals.h"
+#include "terminal/terminal_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/terminal_output.h"
+#include "terminal/terminal_output.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 
 #include <langinfo.h>
 #include <termios.h>
@@ -11,13 +11,13 @@
 #include <curses.h>
 #include <term.h>
 
-#include "console/key_decoder.h"
-#include "console/terminal_description.h"
-#include "console/terminal_frame.h"
-#include "console/terminal_input.h"
-#include "console/terminal_output.h"
-#include "console/terminal_render.h"
-#include "console/terminal_signals.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_description.h"
+#include "terminal/terminal_frame.h"
+#include "terminal/terminal_input.h"
+#include "terminal/terminal_output.h"
+#include "terminal/terminal_render.h"
+#include "terminal/terminal_signals.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/terminal_input.h"
+#include "terminal/terminal_input.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -9,11 +9,11 @@
 #include <ctime>
 
 #include "console/console.h"
-#include "console/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include "console/program_end.h"
-#include "console/terminal_backend.h"
-#include "console/terminal_render.h"
-#include "console/terminal_signals.h"
+#include "terminal/terminal_backend.h"
+#include "terminal/terminal_render.h"
+#include "terminal/terminal_signals.h"
 
 namespace {
 

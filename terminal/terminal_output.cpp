@@ -1,4 +1,4 @@
-#include "console/terminal_output.h"
+#include "terminal/terminal_output.h"
 
 #include <poll.h>
 #include <unistd.h>

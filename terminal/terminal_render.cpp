@@ -1,11 +1,11 @@
-#include "console/terminal_render.h"
+#include "terminal/terminal_render.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "console/screen_model.h"
-#include "console/terminal_frame.h"
-#include "console/terminal_output.h"
+#include "terminal/terminal_frame.h"
+#include "terminal/terminal_output.h"
 
 namespace {
 

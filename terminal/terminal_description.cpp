@@ -1,4 +1,4 @@
-#include "console/terminal_description.h"
+#include "terminal/terminal_description.h"
 
 #include <term.h>
 

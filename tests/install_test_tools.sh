@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Makes sure every tool the tests use is on this machine: each missing Debian
+# package is installed (as root, with apt-get), or, without root, the run
+# stops at once with the exact command to install them. No test is skipped
+# for a missing tool.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# One package a line: the package, then a file it installs that shows it is there.
+packages=(
+  "cmake /usr/bin/cmake"
+  "ninja-build /usr/bin/ninja"
+  "g++ /usr/bin/g++"
+  "pkg-config /usr/bin/pkg-config"
+  "libncurses-dev /usr/include/term.h"
+  "libgtest-dev /usr/include/gtest/gtest.h"
+  "libbenchmark-dev /usr/include/benchmark/benchmark.h"
+  "tmux /usr/bin/tmux"
+  "man-db /usr/bin/man"
+  "groff-base /usr/bin/groff"
+  "dpkg-dev /usr/bin/dpkg-shlibdeps"
+  "python3 /usr/bin/python3"
+  "less /usr/bin/less"
+  "valgrind /usr/bin/valgrind"
+  "clang /usr/bin/clang++"
+  "libclang-rt-14-dev /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a"
+)
+
+missing=()
+for entry in "${packages[@]}"; do
+  read -r package witness <<<"$entry"
+  [[ -e $witness ]] || missing+=("$package")
+done
+((${#missing[@]} == 0)) && exit 0
+
+if ((EUID != 0)); then
+  echo "The tests need these packages, which are missing: ${missing[*]}" >&2
+  echo "Install them with:  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+echo "Installing the packages the tests need: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"
