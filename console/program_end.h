@@ -32,5 +32,10 @@ constexpr int DeviceOutOfPaper = 159;
 constexpr int DeviceWriteFault = 160;
 constexpr int DeviceGeneralFailure = 162;
 
+// The command line's refusals, before the terminal is touched: above every
+// error number and clear of 128 plus a signal's number.
+constexpr int UsageErrorExitCode = 200;    // an unknown option or an extra argument
+constexpr int BadDirectoryExitCode = 201;  // DIRECTORY does not exist or cannot be entered
+
 // Start-of-run values: no message, no pending error.
 void ResetProgramEnd();

@@ -3,18 +3,21 @@
 #include <cstdio>
 
 #include "console/program_end.h"
+#include "shell/command_line.h"
 #include "terminal/terminal_backend.h"
 #include "shell/reader_run.h"
 
-int main() {
+int main(int argc, char** argv) {
+  int exitCode = 0;
+  if (!ReadCommandLine(argc, argv, &exitCode)) return exitCode;
   std::setlocale(LC_ALL, "");
   char reason[160];
   if (!OpenTerminal(reason, sizeof reason)) {
     std::fprintf(stderr, "zop: %s\n", reason);
     return 1;
   }
-  int exitCode = RunReader(TerminalBackend);
+  exitCode = RunReader(TerminalBackend);
   CloseTerminal();
-  if (LastMessage()[0] != '\0') std::fprintf(stderr, "%s\n", LastMessage());
+  if (LastMessage()[0] != '\0') std::fprintf(stderr, "zop: %s\n", LastMessage());
   return exitCode;
 }

@@ -20,6 +20,7 @@ packages=(
   "groff-base /usr/bin/groff"
   "dpkg-dev /usr/bin/dpkg-shlibdeps"
   "python3 /usr/bin/python3"
+  "util-linux /usr/bin/setpriv"
   "less /usr/bin/less"
   "valgrind /usr/bin/valgrind"
   "clang /usr/bin/clang++"

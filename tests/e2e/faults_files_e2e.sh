@@ -11,7 +11,7 @@ source "$(dirname "$0")/faults_lib.sh"
 e2e_begin faults-files "$@"
 
 status='File being viewed -- README.007'
-missing_report='Invalid or Missing File README.007...'
+missing_report='zop: Invalid or Missing File README.007...'
 
 # The huge files are made once, outside the issue directory, and linked in;
 # with less than 5 GB free they are not made and their rows are skipped.

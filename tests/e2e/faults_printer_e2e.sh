@@ -72,8 +72,8 @@ printer_disk_fills() {
 }
 
 run_table \
-  "printer_is_dev_full|159|Runtime error 159: printer out of paper." \
-  "fifo_reader_leaves_mid_job|160|Runtime error 160: device write fault." \
-  "printer_command_fails|160|Runtime error 160: device write fault." \
-  "printer_path_cannot_be_opened|2|Runtime error 2: No such file or directory." \
-  "printer_disk_fills|159|Runtime error 159: printer out of paper."
+  "printer_is_dev_full|159|zop: Runtime error 159: printer out of paper." \
+  "fifo_reader_leaves_mid_job|160|zop: Runtime error 160: device write fault." \
+  "printer_command_fails|160|zop: Runtime error 160: device write fault." \
+  "printer_path_cannot_be_opened|2|zop: Runtime error 2: No such file or directory." \
+  "printer_disk_fills|159|zop: Runtime error 159: printer out of paper."

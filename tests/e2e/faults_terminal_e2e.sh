@@ -93,9 +93,9 @@ unknown_terminal_type() { refused_start 'TERM=nosuchterm exec "$ZOP"'; }
 
 run_table \
   "resize_storm_while_paging|0|" \
-  "break_key_during_a_print_job|255|^C" \
+  "break_key_during_a_print_job|255|zop: ^C" \
   "sigterm_during_a_print_job|143|" \
-  "break_key_at_a_stalled_printer|255|^C" \
+  "break_key_at_a_stalled_printer|255|zop: ^C" \
   "output_not_a_terminal|1|zop: standard output is not a terminal" \
   "input_not_a_terminal|1|zop: standard input is not a terminal" \
   "unknown_terminal_type|1|zop: terminfo does not know the terminal type nosuchterm"

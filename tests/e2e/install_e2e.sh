@@ -79,9 +79,10 @@ for library in $(objdump -p "$prefix/bin/zop" | awk '$1 == "NEEDED" { print $2 }
 done
 
 # --- The installed program on the installed issue, in tmux ---------------------
+# In one command, as the README and the man page show it, from elsewhere.
 cat >"$work/launch.sh" <<EOF
-cd "$prefix/share/zop/issue" || exit 99
-"$prefix/bin/zop"
+cd "$work" || exit 99
+"$prefix/bin/zop" "$prefix/share/zop/issue"
 echo \$? >"$work/exit-code"
 EOF
 tmux -u -L "$socket" -f /dev/null new-session -d -s zop -x 80 -y 25 "bash $work/launch.sh" ||

@@ -14,6 +14,7 @@ e2e_begin() {
   socket=zop-$name-$$
   mkdir "$issue"
   export LC_ALL=C.UTF-8
+  zop_args=()  # the command line start_zop gives zop
   trap e2e_cleanup EXIT
 }
 
@@ -39,14 +40,17 @@ fail() {
 # stops it: then the pane records the modes of the stopped moment, touches
 # "stopped", and waits for the test to touch "resume" before it goes on with fg.
 # A script may start several runs one after the other; each starts afresh.
+# zop gets the arguments in the array zop_args (none unless a script sets it).
 start_zop() {
   tmux -L "$socket" kill-server 2>/dev/null
   rm -f "$work"/{pid,exit,stty-before,stty-after,stty-stopped,stopped,resume,stderr}
+  local quoted_args=""
+  ((${#zop_args[@]} == 0)) || quoted_args=$(printf '%q ' "${zop_args[@]}")
   cat >"$work/launch.sh" <<LAUNCH
 set -m
 cd "$issue" || exit 99
 stty -g >"$work/stty-before"
-env $* ZOP_PRINTER="$work/printer" bash -c 'echo \$\$ >"$work/pid"; exec "$zop"' 2>"$work/stderr"
+env $* ZOP_PRINTER="$work/printer" bash -c 'echo \$\$ >"$work/pid"; exec "$zop" "\$@"' zop $quoted_args 2>"$work/stderr"
 code=\$?
 while ((code == 128 + 20)); do
   stty -g >"$work/stty-stopped"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Every way a run ends gives the terminal back as the shell had it (the same
 # stty modes, the cursor shown, the main screen) and leaves its last message
-# on standard error: a missing README.007 (exit code 0), Ctrl+C ("^C", 255),
+# on standard error: a missing README.007 (exit code 0), Ctrl+C ("zop: ^C", 255),
 # SIGTERM (143), SIGHUP (129). Ctrl+Z gives the terminal back while zop is
 # stopped and the whole screen comes back when it continues.
 #
@@ -17,7 +17,7 @@ start_zop
 pass_title
 exit_code=$(wait_for_exit)
 [[ $exit_code == 0 ]] || fail "missing file: exit code $exit_code, expected 0"
-[[ $(cat "$work/stderr") == "Invalid or Missing File README.007..." ]] ||
+[[ $(cat "$work/stderr") == "zop: Invalid or Missing File README.007..." ]] ||
   fail "missing file: standard error holds '$(cat "$work/stderr")'"
 check_terminal_restored
 
@@ -30,7 +30,7 @@ wait_for_text 'Press "C" to continue' || fail "no mid-file prompt"
 send C-c
 exit_code=$(wait_for_exit)
 [[ $exit_code == 255 ]] || fail "Ctrl+C: exit code $exit_code, expected 255"
-[[ $(cat "$work/stderr") == "^C" ]] || fail "Ctrl+C: standard error holds '$(cat "$work/stderr")'"
+[[ $(cat "$work/stderr") == "zop: ^C" ]] || fail "Ctrl+C: standard error holds '$(cat "$work/stderr")'"
 check_terminal_restored
 
 # --- SIGTERM and SIGHUP --------------------------------------------------------

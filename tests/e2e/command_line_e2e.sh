@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The command line: --help, -h and --version answer on standard output with
+# exit code 0; an unknown option or an extra argument is a usage error (200),
+# a directory that cannot be entered another (201), both on standard error.
+# These rows run with no terminal at all: had zop touched the terminal first,
+# it would end with "zop: standard input is not a terminal" and exit code 1.
+# Then zop DIRECTORY in tmux reads the issue of that directory, given by an
+# absolute or a relative path.
+#
+# Usage: command_line_e2e.sh <path to the built zop> <source directory>
+set -u
+source "$(dirname "$0")/lib.sh"
+e2e_begin command_line "$@"
+
+version=$(sed -n 's/^project(zop VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+[[ -n $version ]] || fail "no project version in CMakeLists.txt"
+usage='zop: usage: zop [DIRECTORY | --help | --version]'
+cannot_read='zop: cannot read an issue in'
+
+mkdir "$work/locked" && chmod 000 "$work/locked"
+touch "$work/plain-file"
+
+# Runs zop with the arguments $@ as the user of the tests, or as nobody when
+# that user is root (root enters any directory). nobody runs a copy in $work,
+# since the build directory may lie where nobody cannot reach it.
+run_unprivileged() {
+  if ((EUID == 0)); then
+    chmod 711 "$work"
+    cp "$zop" "$work/zop" && chmod 755 "$work/zop"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$work/zop" "$@"
+  else
+    "$zop" "$@"
+  fi
+}
+
+# One row a line: name | arguments, separated by blanks ('' for an empty one)
+# | exit code | standard output's first line | standard error, lines joined by
+# "\n". The standard output goes to a file, or to /dev/full where the row's
+# name ends in _to_full_disk.
+rows=(
+  "help|--help|0|Usage: zop [DIRECTORY]|"
+  "short_help|-h|0|Usage: zop [DIRECTORY]|"
+  "version|--version|0|zop $version|"
+  "help_to_full_disk|--help|28||zop: cannot write to standard output: No space left on device"
+  "unknown_option|--frobnicate|200||zop: unknown option '--frobnicate'\\n$usage"
+  "lone_dash|-|200||zop: unknown option '-'\\n$usage"
+  "help_and_more|--help now|200||zop: unexpected argument 'now'\\n$usage"
+  "two_directories|$work/issue $work/issue|200||zop: unexpected argument '$work/issue'\\n$usage"
+  "missing_directory|$work/nowhere|201||$cannot_read '$work/nowhere': No such file or directory"
+  "empty_argument|''|201||$cannot_read '': No such file or directory"
+  "a_file|$work/plain-file|201||$cannot_read '$work/plain-file': Not a directory"
+  "unenterable_directory|$work/locked|201||$cannot_read '$work/locked': Permission denied"
+)
+
+failed=0
+for row in "${rows[@]}"; do
+  IFS='|' read -r name arguments code first_line message <<<"$row"
+  eval "args=($arguments)"
+  out=$work/stdout
+  [[ $name == *_to_full_disk ]] && out=/dev/full
+  if [[ $name == unenterable_directory ]]; then
+    run_unprivileged "${args[@]}" </dev/null >"$out" 2>"$work/stderr"
+  else
+    "$zop" "${args[@]}" </dev/null >"$out" 2>"$work/stderr"
+  fi
+  got_code=$?
+  got_first=""
+  [[ $out == /dev/full ]] || got_first=$(head -n 1 "$work/stdout")
+  problem=""
+  [[ $got_code == "$code" ]] || problem="exit code $got_code, expected $code"
+  [[ $got_first == "$first_line" ]] || problem+=" standard output '$got_first', expected '$first_line'"
+  [[ $(cat "$work/stderr") == "$(printf '%b' "$message")" ]] ||
+    problem+=" standard error '$(cat "$work/stderr")', expected '$(printf '%b' "$message")'"
+  if [[ -z $problem ]]; then
+    printf 'PASS %-24s exit %s\n' "$name" "$code"
+  else
+    printf 'FAIL %-24s %s\n' "$name" "$problem"
+    ((++failed))
+  fi
+done
+((failed == 0)) || fail "$failed rows failed"
+
+# The help fits an 80-column terminal.
+"$zop" --help >"$work/stdout"
+awk 'length($0) > 80 { exit 1 }' "$work/stdout" || fail "a line of the help is wider than 80 columns"
+
+# --- zop DIRECTORY: the issue of that directory, by an absolute and a relative path ---
+mkdir -p "$issue/elsewhere/issue"
+printf 'The editorial from elsewhere.\r\n' >"$issue/elsewhere/issue/README.007"
+for directory in "$issue/elsewhere/issue" elsewhere/issue; do
+  zop_args=("$directory")
+  start_zop
+  pass_title
+  wait_for_row 1 'File being viewed -- README.007' || fail "$directory: the pager did not show"
+  wait_for_row 3 'The editorial from elsewhere.' || fail "$directory: the editorial is not the directory's"
+  leave_program
+  exit_code=$(wait_for_exit)
+  [[ $exit_code == 0 ]] || fail "$directory: exit code $exit_code, expected 0"
+  [[ ! -s $work/stderr ]] || fail "$directory: standard error holds '$(cat "$work/stderr")'"
+  check_terminal_restored
+  echo "PASS directory $directory"
+done
+echo "PASS: command line"
