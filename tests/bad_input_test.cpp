@@ -4,10 +4,12 @@
 // has been dealt with, the exit code, the last message, the printer's bytes.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -46,6 +48,7 @@ struct ScreenRow {
 };
 
 struct BadInputCase {
+  const char* Id;       // the test's name: a few words, so that ctest's lines stay short
   const char* Name;
   void (*Place)();      // puts FILE1.007, or something else in its place
   std::string Keys;     // typed from the editorial's end prompt on
@@ -56,7 +59,7 @@ struct BadInputCase {
   std::string Message;  // LastMessage() at the end of the run
   unsigned Bells;
   void (*AtPrinterQuery)() = nullptr;  // run when P asks for the printer's status
-  bool NotAsRoot = false;              // root reads any file: the row cannot be seen
+  bool Unprivileged = false;  // root reads any file: run as nobody when root
 };
 
 // A failing row names itself instead of dumping its bytes.
@@ -81,47 +84,47 @@ std::string AllByteValues() {
 }
 
 const BadInputCase Cases[] = {
-    {"an executable shows its bytes up to the first CR as glyphs",
+    {"Executable", "an executable shows its bytes up to the first CR as glyphs",
      [] { PlaceFile(ReadWholeFile("/bin/true")); }, "EAE*", true,
      {{1, Status}, {3, "\x7f" "ELF\x02\x01\x01\x00"s}}, false, 0, "", 0},
-    {"NUL bytes are glyphs of their own",
+    {"NulBytes", "NUL bytes are glyphs of their own",
      [] { PlaceFile("\0\0\0\r\na\0b\r\n\0"s); }, "EAE*", true,
      PagerRows({{3, Padded("\0\0\0"s)}, {4, Padded("a\0b"s)}, {5, Padded("\0"s)}}), true, 0, "", 0},
     // 00h-0Ch up to the CR, then 0Eh-19h up to the 1Ah: the bell rings once,
     // backspace lets the tab overwrite 06h, the LF goes down without a CR.
-    {"all 256 byte values: the control codes act, the rest after 1Ah is never read",
+    {"AllByteValues", "all 256 byte values: the control codes act, the rest after 1Ah is never read",
      [] { PlaceFile(AllByteValues()); }, "EAE*", true,
      PagerRows({{3, Padded("\x00\x01\x02\x03\x04\x05\x09"s)},
                 {4, Padded("\x0b\x0c", 8)},
                 {5, Padded("\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19")}}),
      true, 0, "", 1},
-    {"1Ah first: an empty file", [] { PlaceFile("\x1a" "Hidden\r\n"); }, "EAE*", true,
+    {"EofMarkFirst", "1Ah first: an empty file", [] { PlaceFile("\x1a" "Hidden\r\n"); }, "EAE*", true,
      PagerRows({}), true, 0, "", 0},
-    {"CR alone ends each line", [] { PlaceFile("one\rtwo\rthree"); }, "EAE*", true,
+    {"CrAlone", "CR alone ends each line", [] { PlaceFile("one\rtwo\rthree"); }, "EAE*", true,
      PagerRows({{3, Padded("one")}, {4, Padded("two")}, {5, Padded("three")}}), true, 0, "", 0},
-    {"LF alone is text: one line stepping down the rows",
+    {"LfAlone", "LF alone is text: one line stepping down the rows",
      [] { PlaceFile("one\ntwo\nthree\n"); }, "EAE*", true,
      PagerRows({{3, Padded("one")}, {4, Padded("two", 4)}, {5, Padded("three", 7)}}), true, 0, "",
      0},
-    {"a directory in its place is a missing file", [] { ASSERT_EQ(mkdir("FILE1.007", 0755), 0); },
+    {"Directory", "a directory in its place is a missing file", [] { ASSERT_EQ(mkdir("FILE1.007", 0755), 0); },
      "EA", false, {{1, Status}, {2, Report}}, true, 0, ReportMessage, 0},
-    {"a FIFO in its place is a missing file and does not hang",
+    {"Fifo", "a FIFO in its place is a missing file and does not hang",
      [] { ASSERT_EQ(mkfifo("FILE1.007", 0644), 0); }, "EA", false, {{1, Status}, {2, Report}},
      true, 0, ReportMessage, 0},
-    {"a symbolic link to /dev/zero is a missing file and does not hang",
+    {"DevZero", "a symbolic link to /dev/zero is a missing file and does not hang",
      [] { ASSERT_EQ(symlink("/dev/zero", "FILE1.007"), 0); }, "EA", false,
      {{1, Status}, {2, Report}}, true, 0, ReportMessage, 0},
-    {"a file without read permission is a missing file",
+    {"Unreadable", "a file without read permission is a missing file",
      [] {
        PlaceFile("secret\r\n");
        ASSERT_EQ(chmod("FILE1.007", 0), 0);
      },
      "EA", false, {{1, Status}, {2, Report}}, true, 0, ReportMessage, 0, nullptr, true},
-    {"a missing file at the menu", [] {}, "EA", false, {{1, Status}, {2, Report}}, true, 0,
+    {"Missing", "a missing file at the menu", [] {}, "EA", false, {{1, Status}, {2, Report}}, true, 0,
      ReportMessage, 0},
     // F reopens the file: the report starts after "Sending File to Printer... ",
     // and the wrap and the line end scroll it out of the one-row window.
-    {"a file removed before F: nothing is printed, the bottom row is blank",
+    {"RemovedBeforeF", "a file removed before F: nothing is printed, the bottom row is blank",
      [] { PlaceFile(NumberedLines(30)); }, "EAPF", false, NumberedBodyRows(21), true, 0,
      ReportMessage, 0, [] { ASSERT_EQ(unlink("FILE1.007"), 0); }},
 };
@@ -156,9 +159,7 @@ const ScreenModel& ScreenWithFileDealtWith(bool fileShown) {
   return Screen;
 }
 
-TEST_P(BadInput, EndsAsTheRowSays) {
-  const BadInputCase& c = GetParam();
-  if (c.NotAsRoot && geteuid() == 0) GTEST_SKIP() << "root reads any file";
+void CheckRow(const BadInputCase& c, const IssueDirectory& directory) {
   c.Place();
   EXPECT_EQ(RunWithKeys(TypedSlowly(c.Keys)), c.ExitCode);
   EXPECT_EQ(std::string(LastMessage()), c.Message);
@@ -181,11 +182,41 @@ TEST_P(BadInput, EndsAsTheRowSays) {
   }
 }
 
-std::string TestName(const ::testing::TestParamInfo<BadInputCase>& info) {
-  std::string name;
-  for (const char* p = info.param.Name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return name;
+// Checks the row in a child that has handed the issue directory to nobody
+// and become nobody; the child's failures are printed as they happen.
+void CheckRowAsNobody(const BadInputCase& c, const IssueDirectory& directory) {
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr) << "no user nobody to run the row as";
+  std::fflush(stdout);
+  pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    for (const std::string& path :
+         {directory.Root(), directory.Path("README.007"), directory.Path("printer.out")}) {
+      EXPECT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
+    }
+    EXPECT_EQ(setgroups(0, nullptr), 0);
+    EXPECT_EQ(setgid(nobody->pw_gid), 0);
+    EXPECT_EQ(setuid(nobody->pw_uid), 0);
+    if (!::testing::Test::HasFailure()) CheckRow(c, directory);
+    std::fflush(stdout);
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the row failed as nobody";
 }
+
+TEST_P(BadInput, EndsAsTheRowSays) {
+  const BadInputCase& c = GetParam();
+  if (c.Unprivileged && geteuid() == 0) {
+    CheckRowAsNobody(c, directory);
+  } else {
+    CheckRow(c, directory);
+  }
+}
+
+std::string TestName(const ::testing::TestParamInfo<BadInputCase>& info) { return info.param.Id; }
 
 INSTANTIATE_TEST_SUITE_P(IssueFiles, BadInput, ::testing::ValuesIn(Cases), TestName);
 
