@@ -43,7 +43,7 @@ done
 MANWIDTH=80 man --warnings=w -l "$prefix/share/man/man1/zop.1" >"$work/man.txt" 2>"$work/man.err" ||
   fail "man -l failed: $(cat "$work/man.err")"
 [[ -s $work/man.err ]] && fail "man -l warned: $(cat "$work/man.err")"
-for heading in NAME SYNOPSIS DESCRIPTION PRINTING ENVIRONMENT FILES "EXIT STATUS"; do
+for heading in NAME SYNOPSIS DESCRIPTION OPTIONS PRINTING ENVIRONMENT FILES "EXIT STATUS"; do
   grep -q "^$heading\$" "$work/man.txt" || fail "the man page has no section $heading"
 done
 
