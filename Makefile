@@ -13,7 +13,7 @@ build:
 	cmake --build --preset release -j $(JOBS)
 
 run: build
-	cd issue && ../build/release/zop
+	build/release/zop issue
 
 test-tools:
 	bash tests/install_test_tools.sh
