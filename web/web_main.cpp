@@ -5,6 +5,7 @@
 
 #include <emscripten.h>
 
+#include "console/console.h"
 #include "console/program_end.h"
 #include "shell/reader_run.h"
 #include "web/web_backend.h"
@@ -31,6 +32,7 @@ int main() {
     if (chdir(folder) != 0) return 1;
     zop_run_started();
     int exitCode = RunReader(WebBackend);
+    UpdateScreen();  // the last screen, as the run left it
     if (!WebFreshStartAsked()) {
       zop_run_ended(exitCode, LastMessage());
       zop_wait_for_fresh_start();
