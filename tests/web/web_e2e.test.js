@@ -254,6 +254,25 @@ describe("the browser edition", {concurrency: true}, () => {
     assert.equal(await page.$eval("#again", (button) => button.hidden), false, "Start again is offered");
   });
 
+  test("files dropped on the page start a run on them; Sample issue goes back", async (t) => {
+    const page = await startReader(t);
+    await page.evaluate(() => {
+      const files = new DataTransfer();
+      files.items.add(new File(["OWN COPY\r\n"], "README.007"));
+      document.body.dispatchEvent(new DragEvent("drop", {dataTransfer: files, bubbles: true, cancelable: true}));
+    });
+    await page.waitForFunction(() => document.getElementById("state").textContent === "Reading your copy (1 files).",
+                               {polling: 20});
+    await waitForScreen(page, (s) => s.char(25, 8) === 0x5a, "the title of the dropped copy");
+    await page.keyboard.press("x");
+    await waitForScreen(page, (s) => s.text(3).trimEnd() === "OWN COPY", "the dropped editorial", 10000);
+    await page.click("#sample");
+    await waitForScreen(page, (s) => s.char(25, 8) === 0x5a && !titleGone(s), "the title of the sample");
+    await page.keyboard.press("x");
+    const first = issueLines(sampleFile("README.007"))[0].toString("latin1").trimEnd();
+    await waitForScreen(page, (s) => titleGone(s) && s.text(3).trimEnd() === first, "the sample editorial", 10000);
+  });
+
   test("the break key ends the run with ^C and exit code 255", async (t) => {
     const page = await startAtMenu(t);
     await page.keyboard.down("Control");
