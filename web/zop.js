@@ -3,9 +3,8 @@
 // puts the reader's own copy of an issue into the program's file system.
 // Nothing read from an issue file ever reaches the page's markup: the screen
 // is drawn pixel by pixel, and messages are set as plain text.
-"use strict";
-
 var ZopPage = (function () {
+  "use strict";
   var Columns = 80, Rows = 25, CellBytes = 2, PageBytes = Columns * Rows * CellBytes;
   var CellWidth = 9, CellHeight = 16;  // the VGA text cell: 8 pixels of glyph and a gap
   // The PC's sixteen colours as 0xRRGGBB.
