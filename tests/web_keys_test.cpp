@@ -84,14 +84,22 @@ TEST(WebKeys, KeysBecomeTheirDosCodes) {
   }
 }
 
-TEST(WebKeys, CtrlCIsTheBreakKey) {
-  for (const char* name : {"c", "C"}) {
-    WebKey translated = TranslateWebKey(name, WebCtrl);
-    EXPECT_TRUE(translated.Break) << name;
-    EXPECT_EQ(translated.Key.Code, 0) << name;
+TEST(WebKeys, CtrlCAndCtrlBreakAreTheBreakKey) {
+  const KeyCase breaks[] = {
+      {"c", WebCtrl, 0, false},
+      {"C", WebCtrl | WebShift, 0, false},
+      {"Cancel", WebCtrl, 0, false},  // Ctrl+Break
+      {"Pause", WebCtrl, 0, false},
+  };
+  for (const KeyCase& key : breaks) {
+    WebKey translated = TranslateWebKey(key.Name, key.Modifiers);
+    EXPECT_TRUE(translated.Break) << Describe(key);
+    EXPECT_EQ(translated.Key.Code, 0) << Describe(key);
   }
-  EXPECT_FALSE(TranslateWebKey("c", None).Break);
-  EXPECT_FALSE(TranslateWebKey("c", WebAlt).Break);
+  for (const char* name : {"c", "Pause"}) {
+    EXPECT_FALSE(TranslateWebKey(name, None).Break) << name;
+    EXPECT_FALSE(TranslateWebKey(name, WebAlt).Break) << name;
+  }
 }
 
 }  // namespace

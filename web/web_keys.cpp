@@ -40,6 +40,9 @@ constexpr ControlKey ControlKeys[] = {
 };
 
 constexpr std::uint8_t BreakLetter = 'C';
+// Ctrl+Break, as browsers name it.
+constexpr const char* BreakKeyName = "Cancel";
+constexpr const char* PauseKeyName = "Pause";
 
 KeyModifier ModifierOf(unsigned modifiers) {
   switch (modifiers & (WebShift | WebCtrl | WebAlt)) {
@@ -85,6 +88,10 @@ WebKey CharacterKey(char32_t character, unsigned modifiers) {
 }  // namespace
 
 WebKey TranslateWebKey(const char* keyName, unsigned modifiers) {
+  if (std::strcmp(keyName, BreakKeyName) == 0 ||
+      (std::strcmp(keyName, PauseKeyName) == 0 && (modifiers & WebCtrl))) {
+    return {NoKey, true};
+  }
   for (const NamedKey& named : NamedKeys) {
     if (std::strcmp(keyName, named.Name) != 0) continue;
     KeyModifier modifier = ModifierOf(modifiers);

@@ -1,6 +1,6 @@
 // A key pressed on the web page, as the browser names it, turned into the
 // codes of the PC keyboard: characters in code page 437, special keys as a
-// zero and then the key's scan code, Ctrl+C as the break key.
+// zero and then the key's scan code, Ctrl+C and Ctrl+Break as the break key.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ enum WebModifier : unsigned {
 
 struct WebKey {
   DosKey Key;  // NoKey: the PC keyboard has no code for it
-  bool Break;  // Ctrl+C
+  bool Break;  // Ctrl+C or Ctrl+Break
 };
 
 // keyName is the browser's name of the key (KeyboardEvent.key) in UTF-8:

@@ -395,3 +395,6 @@ var ZopPage = (function () {
 })();
 
 (Module.preRun = Module.preRun || []).push(function () { ZopPage.start(); });
+Module.onAbort = function (what) {
+  document.getElementById("state").textContent = "ZOP stopped: " + what;
+};
