@@ -58,6 +58,7 @@ KeyModifier ModifierOf(unsigned modifiers) {
 // or is not valid UTF-8.
 char32_t SingleCharacter(const char* keyName) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(keyName);
+  if (bytes[0] == 0) return 0;
   int length = bytes[0] < 0x80 ? 1 : bytes[0] >= 0xF0 ? 4 : bytes[0] >= 0xE0 ? 3 : bytes[0] >= 0xC0 ? 2 : 0;
   if (length == 0) return 0;
   char32_t character = length == 1 ? bytes[0] : bytes[0] & (0x7F >> length);

@@ -312,6 +312,8 @@ var ZopPage = (function () {
       folder = OwnFolder;
       ownFileCount = usable.length;
       askFreshStart();
+    }, function (error) {
+      byId("state").textContent = "Your copy could not be read: " + error.message;
     });
   }
 
