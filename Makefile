@@ -2,9 +2,11 @@
 #   make run   builds zop alone and starts it on the sample issue in issue/
 #   make test  installs what the tests need where it is missing, builds
 #              everything and runs every test
+#   make web   builds the browser edition into build/web (Emscripten);
+#              serve that folder, e.g. python3 -m http.server -d build/web
 #   make bench builds a release build with the benchmarks and runs them
 #              against less (BENCH_ARGS=--quick for a short smoke run)
-.PHONY: run test test-tools test-sanitize build clean bench
+.PHONY: run test test-tools test-sanitize build clean bench web
 
 JOBS ?= $(shell nproc)
 
@@ -27,6 +29,12 @@ test-sanitize: test-tools
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
+
+# Debian's Emscripten needs Debian's node-acorn, which Node.js does not look for.
+web:
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web-cmake -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZOP_WEB_DIR=$(CURDIR)/build/web
+	NODE_PATH=/usr/share/nodejs cmake --build build/web-cmake -j $(JOBS)
 
 BENCH_ARGS ?=
 

@@ -25,6 +25,12 @@ packages=(
   "valgrind /usr/bin/valgrind"
   "clang /usr/bin/clang++"
   "libclang-rt-14-dev /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a"
+  "emscripten /usr/bin/em++"
+  "node-acorn /usr/share/nodejs/acorn/package.json"
+  "unifont /usr/share/unifont/unifont.hex"
+  "nodejs /usr/bin/node"
+  "npm /usr/bin/npm"
+  "chromium /usr/bin/chromium"
 )
 
 missing=()

@@ -1,0 +1,150 @@
+// Helpers of the browser tests: a static server for build/web, headless
+// Chromium through puppeteer-core, the 80x25 text page the page exposes, and
+// a small PNG reader for screenshots.
+"use strict";
+
+const fs = require("node:fs");
+const http = require("node:http");
+const os = require("node:os");
+const path = require("node:path");
+const zlib = require("node:zlib");
+const puppeteer = require("puppeteer-core");
+
+const Types = {".html": "text/html", ".css": "text/css", ".js": "text/javascript",
+               ".wasm": "application/wasm"};
+
+// Serves the files of root on a free port of localhost; resolves to its URL.
+function serve(root) {
+  const server = http.createServer((request, response) => {
+    const name = path.basename(new URL(request.url, "http://localhost").pathname) || "index.html";
+    const file = path.join(root, name);
+    if (!fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {"Content-Type": Types[path.extname(name)] || "application/octet-stream",
+                             "Cache-Control": "max-age=3600"});
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => {
+      resolve({url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close()});
+    });
+  });
+}
+
+function launchBrowser() {
+  const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--disable-background-timer-throttling",
+                "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows"];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  return puppeteer.launch({
+    executablePath: process.env.ZOP_CHROMIUM || "/usr/bin/chromium",
+    args,
+    userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), "zop-chromium-")),
+    defaultViewport: {width: 960, height: 780},
+  });
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The text page as painted: 4000 bytes, a character and an attribute a cell.
+class Screen {
+  constructor(bytes) { this.bytes = bytes; }
+  char(column, row) { return this.bytes[((row - 1) * 80 + column - 1) * 2]; }
+  attribute(column, row) { return this.bytes[((row - 1) * 80 + column - 1) * 2 + 1]; }
+  // Columns first..last of a row as a string of bytes (latin1, one char a byte).
+  text(row, first = 1, last = 80) {
+    let text = "";
+    for (let column = first; column <= last; column++) text += String.fromCharCode(this.char(column, row));
+    return text;
+  }
+  rowBytes(row) { return Array.from({length: 80}, (_, index) => this.char(index + 1, row)); }
+  dump() {
+    return Array.from({length: 25}, (_, index) => this.text(index + 1).replace(/[^\x20-\x7e]/g, ".").trimEnd())
+        .join("\n");
+  }
+}
+
+async function screenOf(page) { return new Screen(await page.evaluate(() => window.zopScreen())); }
+
+// Polls the page until test(screen) holds; fails with the screen shown.
+async function waitForScreen(page, test, what, timeoutMs = 15000) {
+  const until = Date.now() + timeoutMs;
+  let screen;
+  for (;;) {
+    screen = await screenOf(page);
+    if (test(screen)) return screen;
+    if (Date.now() > until) throw new Error(`timed out waiting for ${what}; the screen:\n${screen.dump()}`);
+    await sleep(20);
+  }
+}
+
+async function waitForExit(page, timeoutMs = 15000) {
+  await page.waitForFunction(() => window.zopExitCode !== null, {timeout: timeoutMs, polling: 20});
+  return page.evaluate(() => window.zopExitCode);
+}
+
+// The line reading rules of the issue files: a line ends at CR or CR LF, 1Ah
+// ends the file, at most 80 bytes of a line count.
+function issueLines(bytes) {
+  const lines = [];
+  let at = 0;
+  while (at < bytes.length && bytes[at] !== 0x1a) {
+    let end = at;
+    while (end < bytes.length && bytes[end] !== 0x0d && bytes[end] !== 0x1a) end++;
+    lines.push(Buffer.from(bytes.subarray(at, Math.min(end, at + 80))));
+    at = end;
+    if (bytes[at] === 0x0d) at++;
+    if (bytes[at - 1] === 0x0d && bytes[at] === 0x0a) at++;
+  }
+  return lines;
+}
+
+// A printer job as the printer receives it: each line and CR LF, then 0Ch CR LF.
+function printedJob(lines) {
+  return Buffer.concat([...lines.flatMap((line) => [line, Buffer.from("\r\n")]), Buffer.from("\x0c\r\n")]);
+}
+
+// The pixels of a PNG screenshot (8-bit RGB or RGBA, not interlaced) as RGB.
+function readPng(png) {
+  const width = png.readUInt32BE(16), height = png.readUInt32BE(20);
+  const depth = png[24], type = png[25];
+  if (depth !== 8 || (type !== 2 && type !== 6) || png[28] !== 0) throw new Error("unsupported PNG");
+  const channels = type === 6 ? 4 : 3;
+  const chunks = [];
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at), name = png.toString("latin1", at + 4, at + 8);
+    if (name === "IDAT") chunks.push(png.subarray(at + 8, at + 8 + length));
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(chunks));
+  const stride = width * channels, pixels = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; x++) {
+      const value = raw[y * (stride + 1) + 1 + x];
+      const left = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const upLeft = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      if (filter === 2) predicted = up;
+      if (filter === 3) predicted = (left + up) >> 1;
+      if (filter === 4) {
+        const estimate = left + up - upLeft;
+        const toLeft = Math.abs(estimate - left), toUp = Math.abs(estimate - up), toUpLeft = Math.abs(estimate - upLeft);
+        predicted = toLeft <= toUp && toLeft <= toUpLeft ? left : toUp <= toUpLeft ? up : upLeft;
+      }
+      pixels[y * stride + x] = (value + predicted) & 0xff;
+    }
+  }
+  const rgb = [];
+  for (let at = 0; at < pixels.length; at += channels) {
+    rgb.push(pixels[at] << 16 | pixels[at + 1] << 8 | pixels[at + 2]);
+  }
+  return {width, height, rgb};
+}
+
+module.exports = {serve, launchBrowser, sleep, Screen, screenOf, waitForScreen, waitForExit,
+                  issueLines, printedJob, readPng};

@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""Writes the page's font: the 8x16 glyph of every byte of code page 437,
+taken from GNU Unifont (Debian package unifont, unifont.hex) for the
+characters that the program's own code page table (console/code_page_437.h)
+gives each byte.
+
+Usage: make_glyphs.py UNIFONT_HEX CODE_PAGE_HEADER OUTPUT_JS
+"""
+import re
+import sys
+
+GLYPH_HEX_DIGITS = 32  # 16 rows of 8 pixels
+
+
+def code_points(header):
+    """The 256 characters of the CodePage437 table, byte 00h first."""
+    text = open(header, encoding="utf-8").read()
+    table = re.search(r"CodePage437\[256\]\s*=\s*\{(.*?)\};", text, re.S)
+    if not table:
+        sys.exit(f"{header}: no CodePage437 table")
+    points = []
+    for literal in re.findall(r"U'(\\x[0-9A-Fa-f]+|\\.|[^'\\])'", table.group(1)):
+        if literal.startswith("\\x"):
+            points.append(int(literal[2:], 16))
+        elif literal.startswith("\\"):
+            points.append(ord(literal[1]))
+        else:
+            points.append(ord(literal))
+    if len(points) != 256:
+        sys.exit(f"{header}: {len(points)} characters in CodePage437, not 256")
+    return points
+
+
+def unifont_glyphs(hex_file):
+    glyphs = {}
+    for line in open(hex_file, encoding="ascii"):
+        point, _, bitmap = line.strip().partition(":")
+        glyphs[int(point, 16)] = bitmap
+    return glyphs
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    glyphs = unifont_glyphs(sys.argv[1])
+    rows = []
+    for byte, point in enumerate(code_points(sys.argv[2])):
+        bitmap = glyphs.get(point)
+        if bitmap is None or len(bitmap) != GLYPH_HEX_DIGITS:
+            sys.exit(f"Unifont has no 8x16 glyph for U+{point:04X} (byte {byte:02X}h)")
+        rows.append(bitmap.lower())
+    with open(sys.argv[3], "w", encoding="ascii") as out:
+        out.write("// The glyphs of code page 437, 8x16 pixels, one byte a row, byte 00h first:\n")
+        out.write("// from GNU Unifont (GPL-2+, Debian package unifont), made by make_glyphs.py.\n")
+        out.write('var ZopGlyphs = "')
+        out.write("".join(rows))
+        out.write('";\n')
+
+
+main()

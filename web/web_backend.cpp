@@ -1,0 +1,99 @@
+#include "web/web_backend.h"
+
+#include <emscripten.h>
+
+#include "console/program_end.h"
+#include "console/screen_model.h"
+#include "web/web_keys.h"
+
+namespace {
+
+// The page's side: its script (zop.js) holds the canvas, the key presses
+// not yet taken and the timers.
+EM_JS(void, zop_paint, (const std::uint8_t* page, int column, int row, int cursorShown, int bells), {
+  ZopPage.paint(page, column, row, cursorShown, bells);
+});
+// The next key press into name (UTF-8, size bytes), returning its modifier
+// bits, or -1 when no key press is waiting.
+EM_JS(int, zop_next_key_press, (char* name, int size), {
+  return ZopPage.nextKeyPress(name, size);
+});
+// Suspend until a key press or a fresh start is waiting.
+EM_JS(void, zop_wait_for_key_press, (), {
+  Asyncify.handleSleep(function(wakeUp) { ZopPage.waitForKeyPress(wakeUp); });
+});
+// Suspend for the milliseconds given, or until a fresh start is asked for.
+EM_JS(void, zop_sleep, (double milliseconds), {
+  Asyncify.handleSleep(function(wakeUp) { ZopPage.sleep(milliseconds, wakeUp); });
+});
+EM_JS(int, zop_fresh_start_asked, (), { return ZopPage.freshStartAsked() ? 1 : 0; });
+
+// The longest name the browser gives a key ("AudioVolumeDown" and the like);
+// longer ones name no key of the PC.
+constexpr int KeyNameBytes = 32;
+// The most codes one key puts in the queue (0 and a scan code).
+constexpr std::size_t LongestKeyCodes = 2;
+
+void RenderOnPage() {
+  zop_paint(Screen.Page, Screen.CursorColumn, Screen.CursorRow, Screen.CursorVisible ? 1 : 0,
+            static_cast<int>(Screen.BellsPending));
+  Screen.Changed = false;
+  Screen.BellsPending = 0;
+}
+
+// Takes key presses from the page while the key queue has room; the rest
+// wait on the page.
+void TakeKeyPresses() {
+  char name[KeyNameBytes];
+  while (KeyQueueRoom() >= LongestKeyCodes) {
+    int modifiers = zop_next_key_press(name, sizeof name);
+    if (modifiers < 0) return;
+    WebKey key = TranslateWebKey(name, static_cast<unsigned>(modifiers));
+    if (key.Break) BreakRequested = 1;
+    if (key.Key.Code == 0) continue;
+    if (key.Key.Extended) QueueKey(0);
+    QueueKey(key.Key.Code);
+  }
+}
+
+// A fresh start ends the run where it waits, without a report: the page
+// starts the next run at once.
+void EndRunForFreshStart() {
+  if (WebFreshStartAsked()) EndProgram(0);
+}
+
+bool KeyQueued() { return KeyQueueRoom() < KeyQueueCapacity; }
+
+void WaitForKeyPress() {
+  for (;;) {
+    TakeKeyPresses();
+    if (KeyQueued() || BreakRequested) return;
+    zop_wait_for_key_press();
+    EndRunForFreshStart();
+  }
+}
+
+// A pause that starts right after the one before it goes on from that one's
+// deadline, so that the title's sequence of pauses lasts their sum and the
+// drawing between them does not add up to drift.
+constexpr double PauseChainMs = 50;
+double LastPauseDeadlineMs = 0;
+
+void PauseOnPage(int milliseconds) {
+  double startMs = emscripten_get_now();
+  if (startMs - LastPauseDeadlineMs < PauseChainMs) startMs = LastPauseDeadlineMs;
+  double deadlineMs = startMs + milliseconds;
+  double leftMs = deadlineMs - emscripten_get_now();
+  if (leftMs > 0) zop_sleep(leftMs);
+  LastPauseDeadlineMs = deadlineMs;
+  EndRunForFreshStart();
+  TakeKeyPresses();
+}
+
+}  // namespace
+
+bool WebFreshStartAsked() { return zop_fresh_start_asked() != 0; }
+
+const ConsoleBackend WebBackend = {
+    RenderOnPage, TakeKeyPresses, WaitForKeyPress, PauseOnPage, nullptr,
+};

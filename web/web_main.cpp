@@ -1,0 +1,41 @@
+// zop in a web page: the reader's run on the page's console, started again
+// each time the reader asks for it, on the sample issue built in or on the
+// reader's own copy.
+#include <unistd.h>
+
+#include <emscripten.h>
+
+#include "console/console.h"
+#include "console/program_end.h"
+#include "shell/reader_run.h"
+#include "web/web_backend.h"
+
+namespace {
+
+// Copies the folder of the issue to read into folder (size bytes).
+EM_JS(void, zop_issue_folder, (char* folder, int size), { ZopPage.issueFolder(folder, size); });
+EM_JS(void, zop_run_started, (), { ZopPage.runStarted(); });
+EM_JS(void, zop_run_ended, (int exitCode, const char* message), {
+  ZopPage.runEnded(exitCode, UTF8ToString(message));
+});
+// Suspend until the reader asks for a fresh start.
+EM_JS(void, zop_wait_for_fresh_start, (), {
+  Asyncify.handleSleep(function(wakeUp) { ZopPage.waitForFreshStart(wakeUp); });
+});
+
+}  // namespace
+
+int main() {
+  for (;;) {
+    char folder[64];
+    zop_issue_folder(folder, sizeof folder);
+    if (chdir(folder) != 0) return 1;
+    zop_run_started();
+    int exitCode = RunReader(WebBackend);
+    UpdateScreen();  // the last screen, as the run left it
+    if (!WebFreshStartAsked()) {
+      zop_run_ended(exitCode, LastMessage());
+      zop_wait_for_fresh_start();
+    }
+  }
+}

@@ -1,0 +1,51 @@
+// The printer on a web page, in place of the parallel port: the page collects
+// each job's bytes as they are sent and offers the job as a download of a
+// text file once its form-feed line has closed it. The page also says how
+// the printer answers: ready, off line (not ready), or out of paper (its
+// status says go on, and then it refuses every write).
+#include <cstring>
+
+#include <emscripten.h>
+
+#include "console/console.h"
+#include "console/program_end.h"
+#include "viewer/printer_device.h"
+
+namespace {
+
+EM_JS(void, zop_printer_open, (), { ZopPage.printerOpen(); });
+EM_JS(int, zop_printer_status, (), { return ZopPage.printerStatus(); });
+// Hands the bytes to the page's printer: 0 when it took them, 1 when it
+// refused them (out of paper). A write that closes a job ends it there.
+EM_JS(int, zop_printer_write, (const std::uint8_t* bytes, int count, int closesJob), {
+  return ZopPage.printerWrite(bytes, count, closesJob);
+});
+
+void WriteToPrinter(const std::uint8_t* bytes, std::size_t count, bool closesJob) {
+  CheckBreak();
+  UpdateScreen();
+  if (zop_printer_write(bytes, static_cast<int>(count), closesJob ? 1 : 0) != 0) {
+    FatalIoError(DeviceOutOfPaper);
+  }
+}
+
+}  // namespace
+
+void OpenPrinter() { zop_printer_open(); }
+
+std::uint8_t PrinterStatus(std::uint8_t) {
+  return static_cast<std::uint8_t>(zop_printer_status());
+}
+
+void SendPrinterLine(const Text<80>& line) {
+  std::uint8_t bytes[82];
+  std::memcpy(bytes, line.Chars, line.Length);
+  bytes[line.Length] = 0x0D;
+  bytes[line.Length + 1] = 0x0A;
+  WriteToPrinter(bytes, line.Length + 2, false);
+}
+
+void SendFormFeedLine() {
+  constexpr std::uint8_t FormFeedLine[] = {0x0C, 0x0D, 0x0A};
+  WriteToPrinter(FormFeedLine, sizeof FormFeedLine, true);
+}

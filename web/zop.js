@@ -1,0 +1,402 @@
+// The page's side of zop: paints the 80x25 text page on the canvas, collects
+// key presses, runs the timers of pauses and blink, plays the printer, and
+// puts the reader's own copy of an issue into the program's file system.
+// Nothing read from an issue file ever reaches the page's markup: the screen
+// is drawn pixel by pixel, and messages are set as plain text.
+var ZopPage = (function () {
+  "use strict";
+  var Columns = 80, Rows = 25, CellBytes = 2, PageBytes = Columns * Rows * CellBytes;
+  var CellWidth = 9, CellHeight = 16;  // the VGA text cell: 8 pixels of glyph and a gap
+  // The PC's sixteen colours as 0xRRGGBB.
+  var Palette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
+  var BlinkBit = 0x80;
+  var TextBlinkMs = 229, CursorBlinkMs = 114;  // the VGA's 16 and 8 frames at 70 Hz
+  var CursorFirstLine = 10, CursorLastLine = 13;  // scan lines 5 to 6 of an 8-line cell
+  var MaxWaitingKeys = 1024;
+  var OwnFolder = "/own", SampleFolder = "/issue";
+  // Status bytes of the printer as the BIOS gives them.
+  var PrinterAnswers = {ready: 0x90, offline: 0x08, paper: 0xB0};
+  var IgnoredKeys = ["Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "Fn", "CapsLock",
+                     "NumLock", "ScrollLock", "Dead", "Process", "Unidentified"];
+
+  var canvas, context, image, pixels, colours, glyphs;
+  var shown = new Uint8Array(PageBytes);   // the page as painted
+  var cursor = {column: 1, row: 1, visible: false};
+  var blinkTimer = null, textBlinkOn = true, cursorBlinkOn = true;
+  var keyPresses = [], keyWaiter = null, sleepWaiter = null, sleepTimer = null;
+  var freshStartAsked = false, freshStartWaiter = null;
+  var folder = SampleFolder, ownFileCount = 0;
+  var printJob = null, printJobs = [];
+  var audio = null;
+  var timings = {keyToPaintMs: [], keyToFrameMs: [], firstTitleFrameMs: null};
+  var keyPressedAt = null;
+
+  function byId(id) { return document.getElementById(id); }
+
+  // --- painting -----------------------------------------------------------
+
+  function opaque(rgb) {  // canvas pixels are bytes R, G, B, A in memory
+    return (0xFF000000 | (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF)) >>> 0;
+  }
+
+  function startCanvas() {
+    canvas = byId("screen");
+    context = canvas.getContext("2d", {alpha: false});
+    image = context.createImageData(canvas.width, canvas.height);
+    pixels = new Uint32Array(image.data.buffer);
+    colours = Palette.map(opaque);
+    glyphs = new Uint8Array(256 * CellHeight);
+    for (var i = 0; i < glyphs.length; i++) glyphs[i] = parseInt(ZopGlyphs.substr(i * 2, 2), 16);
+    for (var cell = 0; cell < Columns * Rows; cell++) paintCell(cell);
+    context.putImageData(image, 0, 0);
+  }
+
+  function paintCell(cell) {
+    var character = shown[cell * 2], attribute = shown[cell * 2 + 1];
+    var background = colours[attribute >> 4 & 7], foreground = colours[attribute & 15];
+    if ((attribute & BlinkBit) && !textBlinkOn) foreground = background;
+    // Line-drawing characters (C0h-DFh) carry their last column into the gap.
+    var lineDrawing = character >= 0xC0 && character <= 0xDF;
+    var column = cell % Columns, row = (cell - column) / Columns;
+    var withCursor = cursor.visible && cursorBlinkOn &&
+                     cursor.column === column + 1 && cursor.row === row + 1;
+    var at = row * CellHeight * canvas.width + column * CellWidth;
+    for (var line = 0; line < CellHeight; line++, at += canvas.width) {
+      var bits = glyphs[character * CellHeight + line];
+      if (withCursor && line >= CursorFirstLine && line <= CursorLastLine) bits = 0x1FF;
+      else bits = bits << 1 | (lineDrawing ? bits & 1 : 0);
+      for (var x = 0; x < CellWidth; x++) {
+        pixels[at + x] = bits & (0x100 >> x) ? foreground : background;
+      }
+    }
+  }
+
+  // Paints the cells in the list and puts the rectangle that holds them.
+  function paintCells(cells) {
+    if (cells.length === 0) return;
+    var left = Columns, right = -1, top = Rows, bottom = -1;
+    cells.forEach(function (cell) {
+      paintCell(cell);
+      var column = cell % Columns, row = (cell - column) / Columns;
+      left = Math.min(left, column); right = Math.max(right, column);
+      top = Math.min(top, row); bottom = Math.max(bottom, row);
+    });
+    context.putImageData(image, 0, 0, left * CellWidth, top * CellHeight,
+                         (right - left + 1) * CellWidth, (bottom - top + 1) * CellHeight);
+  }
+
+  function cursorCell() { return (cursor.row - 1) * Columns + cursor.column - 1; }
+
+  function paint(pagePointer, column, row, cursorShown, bells) {
+    var page = HEAPU8.subarray(pagePointer, pagePointer + PageBytes);
+    var changed = [];
+    for (var cell = 0; cell < Columns * Rows; cell++) {
+      if (page[cell * 2] !== shown[cell * 2] || page[cell * 2 + 1] !== shown[cell * 2 + 1]) {
+        changed.push(cell);
+      }
+    }
+    var moved = column !== cursor.column || row !== cursor.row || !!cursorShown !== cursor.visible;
+    if (moved && cursor.visible) changed.push(cursorCell());
+    shown.set(page);
+    cursor = {column: column, row: row, visible: !!cursorShown};
+    if (moved && cursor.visible) changed.push(cursorCell());
+    paintCells(changed);
+    if (bells > 0) beep();
+    noteFrame();
+    scheduleBlink();
+  }
+
+  // What the timing log records: a key press to its page painted, and the
+  // start of the page to the first letter of the title.
+  function noteFrame() {
+    var now = performance.now();
+    if (keyPressedAt !== null) {
+      var pressedAt = keyPressedAt;
+      keyPressedAt = null;
+      timings.keyToPaintMs.push(now - pressedAt);
+      requestAnimationFrame(function () { timings.keyToFrameMs.push(performance.now() - pressedAt); });
+    }
+    if (timings.firstTitleFrameMs === null && shown[(7 * Columns + 24) * 2] === 0x5A) {
+      timings.firstTitleFrameMs = now;
+    }
+  }
+
+  function screenBlinks() {
+    for (var cell = 0; cell < Columns * Rows; cell++) {
+      if (shown[cell * 2 + 1] & BlinkBit) return true;
+    }
+    return false;
+  }
+
+  // Blinking text and the cursor change with time; the timer runs only while
+  // the screen shows either.
+  function scheduleBlink() {
+    if (blinkTimer !== null) return;
+    var blinks = screenBlinks();
+    if (!blinks && !cursor.visible) {
+      textBlinkOn = cursorBlinkOn = true;
+      return;
+    }
+    var period = cursor.visible ? CursorBlinkMs : TextBlinkMs;
+    blinkTimer = setTimeout(function () {
+      blinkTimer = null;
+      var now = performance.now();
+      var textOn = Math.floor(now / TextBlinkMs) % 2 === 0;
+      var cursorOn = Math.floor(now / CursorBlinkMs) % 2 === 0;
+      var cells = [];
+      if (textOn !== textBlinkOn) {
+        textBlinkOn = textOn;
+        for (var cell = 0; cell < Columns * Rows; cell++) {
+          if (shown[cell * 2 + 1] & BlinkBit) cells.push(cell);
+        }
+      }
+      if (cursorOn !== cursorBlinkOn && cursor.visible) {
+        cursorBlinkOn = cursorOn;
+        cells.push(cursorCell());
+      }
+      paintCells(cells);
+      scheduleBlink();
+    }, period - performance.now() % period);
+  }
+
+  function beep() {
+    try {
+      audio = audio || new AudioContext();
+      var tone = audio.createOscillator(), volume = audio.createGain();
+      tone.type = "square";
+      tone.frequency.value = 800;
+      volume.gain.value = 0.05;
+      tone.connect(volume).connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + 0.12);
+    } catch (e) {
+      // No sound on this page: the bell stays silent.
+    }
+  }
+
+  // --- keys, pauses and starts ---------------------------------------------
+
+  function modifiersOf(event) {
+    var altGraph = event.getModifierState && event.getModifierState("AltGraph");
+    return (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
+           (altGraph ? 8 : 0);
+  }
+
+  function isControl(target) {
+    return target && /^(INPUT|SELECT|BUTTON|TEXTAREA|A)$/.test(target.tagName);
+  }
+
+  function onKeyDown(event) {
+    if (event.metaKey || event.isComposing || IgnoredKeys.indexOf(event.key) >= 0) return;
+    if (isControl(event.target)) return;
+    event.preventDefault();
+    if (keyPresses.length >= MaxWaitingKeys) return;  // a full keyboard buffer drops the key
+    keyPresses.push({key: event.key, modifiers: modifiersOf(event)});
+    // The log times the answer to a key the program was waiting for.
+    if (keyWaiter) keyPressedAt = performance.now();
+    wake(keyWaiter);
+  }
+
+  function wake(waiter) {
+    if (!waiter) return;
+    if (waiter === keyWaiter) keyWaiter = null;
+    if (waiter === sleepWaiter) {
+      sleepWaiter = null;
+      clearTimeout(sleepTimer);
+    }
+    if (waiter === freshStartWaiter) freshStartWaiter = null;
+    waiter();
+  }
+
+  function nextKeyPress(namePointer, size) {
+    if (keyPresses.length === 0) return -1;
+    var press = keyPresses.shift();
+    stringToUTF8(press.key, namePointer, size);
+    return press.modifiers;
+  }
+
+  function sleep(milliseconds, wakeUp) {
+    if (freshStartAsked) return setTimeout(wakeUp, 0);
+    sleepWaiter = wakeUp;
+    sleepTimer = setTimeout(function () { wake(sleepWaiter); }, milliseconds);
+  }
+
+  function waitForKeyPress(wakeUp) {
+    if (freshStartAsked || keyPresses.length > 0) return setTimeout(wakeUp, 0);
+    keyWaiter = wakeUp;
+  }
+
+  function askFreshStart() {
+    freshStartAsked = true;
+    keyPresses = [];
+    wake(keyWaiter);
+    wake(sleepWaiter);
+    wake(freshStartWaiter);
+    canvas.focus();
+  }
+
+  function waitForFreshStart(wakeUp) {
+    if (freshStartAsked) return setTimeout(wakeUp, 0);
+    freshStartWaiter = wakeUp;
+  }
+
+  function issueFolder(pointer, size) { stringToUTF8(folder, pointer, size); }
+
+  function runStarted() {
+    freshStartAsked = false;
+    window.zopExitCode = null;
+    byId("state").textContent = folder === OwnFolder
+        ? "Reading your copy (" + ownFileCount + " files)." : "Reading the sample issue.";
+    byId("again").hidden = true;
+  }
+
+  function runEnded(exitCode, message) {
+    finishPrintJob(false);
+    window.zopExitCode = exitCode;
+    byId("state").textContent = "ZOP ended with exit code " + exitCode + "." +
+        (message ? " " + message : "");
+    byId("again").hidden = false;
+    byId("again").focus();
+  }
+
+  // --- the printer ---------------------------------------------------------
+
+  function printerOpen() { printJob = null; }
+
+  function printerStatus() { return PrinterAnswers[byId("printer").value]; }
+
+  function printerWrite(pointer, count, closesJob) {
+    if (byId("printer").value === "paper") return 1;
+    printJob = printJob || [];
+    printJob.push(HEAPU8.slice(pointer, pointer + count));
+    if (closesJob) finishPrintJob(true);
+    return 0;
+  }
+
+  // Offers the job's bytes, exactly as sent, as a text file to download; a
+  // job that the end of the run cut short is offered too, marked so.
+  function finishPrintJob(finished) {
+    if (printJob === null) return;
+    var blob = new Blob(printJob, {type: "text/plain"});
+    var bytes = new Uint8Array(blob.size), at = 0;
+    printJob.forEach(function (chunk) { bytes.set(chunk, at); at += chunk.length; });
+    printJob = null;
+    printJobs.push({bytes: bytes, finished: finished});
+    var link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = "zop-print-" + printJobs.length + ".txt";
+    link.textContent = link.download;
+    var item = document.createElement("li");
+    item.append(link, " (" + bytes.length + " bytes" + (finished ? ")" : ", unfinished)"));
+    byId("jobs").append(item);
+  }
+
+  // --- the reader's own copy -----------------------------------------------
+
+  // A name that names a file in the folder itself, as the program looks it up.
+  function usableName(name) {
+    return name !== "" && name !== "." && name !== ".." && !/[\/\0]/.test(name);
+  }
+
+  function useOwnCopy(files) {
+    var usable = files.filter(function (file) { return usableName(file.name); });
+    Promise.all(usable.map(function (file) { return file.arrayBuffer(); })).then(function (contents) {
+      try { FS.mkdir(OwnFolder); } catch (e) { /* there already */ }
+      FS.readdir(OwnFolder).forEach(function (name) {
+        if (name !== "." && name !== "..") FS.unlink(OwnFolder + "/" + name);
+      });
+      usable.forEach(function (file, index) {
+        FS.writeFile(OwnFolder + "/" + file.name, new Uint8Array(contents[index]));
+      });
+      folder = OwnFolder;
+      ownFileCount = usable.length;
+      askFreshStart();
+    }, function (error) {
+      byId("state").textContent = "Your copy could not be read: " + error.message;
+    });
+  }
+
+  // The files directly in a chosen folder; files in its sub-folders are not
+  // part of the issue.
+  function filesOfFolderChoice(list) {
+    return Array.from(list).filter(function (file) {
+      return (file.webkitRelativePath || file.name).split("/").length <= 2;
+    });
+  }
+
+  function droppedFiles(items) {
+    var files = [], folders = [];
+    Array.from(items).forEach(function (item) {
+      var entry = item.webkitGetAsEntry && item.webkitGetAsEntry();
+      if (entry && entry.isDirectory) folders.push(entry);
+      else if (item.kind === "file") files.push(item.getAsFile());
+    });
+    return Promise.all(folders.map(filesInFolder)).then(function (lists) {
+      return files.concat.apply(files, lists);
+    });
+  }
+
+  function filesInFolder(entry) {
+    var reader = entry.createReader(), entries = [];
+    return new Promise(function (done) {
+      (function readMore() {
+        reader.readEntries(function (more) {
+          if (more.length === 0) {
+            var fileEntries = entries.filter(function (each) { return each.isFile; });
+            Promise.all(fileEntries.map(function (each) {
+              return new Promise(function (got) { each.file(got, function () { got(null); }); });
+            })).then(function (files) { done(files.filter(Boolean)); });
+            return;
+          }
+          entries = entries.concat(more);
+          readMore();
+        }, function () { done([]); });
+      })();
+    });
+  }
+
+  function startControls() {
+    window.addEventListener("keydown", onKeyDown);
+    byId("again").addEventListener("click", askFreshStart);
+    byId("sample").addEventListener("click", function () { folder = SampleFolder; askFreshStart(); });
+    byId("folder").addEventListener("change", function (event) {
+      useOwnCopy(filesOfFolderChoice(event.target.files));
+    });
+    byId("files").addEventListener("change", function (event) {
+      useOwnCopy(Array.from(event.target.files));
+    });
+    document.addEventListener("dragover", function (event) { event.preventDefault(); });
+    document.addEventListener("drop", function (event) {
+      event.preventDefault();
+      droppedFiles(event.dataTransfer.items).then(useOwnCopy);
+    });
+    byId("printer").addEventListener("change", function () { canvas.focus(); });
+    canvas.addEventListener("click", function () { canvas.focus(); });
+    canvas.focus();
+  }
+
+  // What the tests read: the text page as painted, the cursor, the exit code
+  // (null while a run goes on), the print jobs and the timing log.
+  window.zopScreen = function () { return Array.from(shown); };
+  window.zopCursor = function () { return Object.assign({}, cursor); };
+  window.zopExitCode = null;
+  window.zopPrintJobs = function () {
+    return printJobs.map(function (job) { return {bytes: Array.from(job.bytes), finished: job.finished}; });
+  };
+  window.zopTimings = timings;
+
+  return {
+    start: function () { startCanvas(); startControls(); },
+    paint: paint, nextKeyPress: nextKeyPress, waitForKeyPress: waitForKeyPress, sleep: sleep,
+    freshStartAsked: function () { return freshStartAsked; },
+    waitForFreshStart: waitForFreshStart, issueFolder: issueFolder,
+    runStarted: runStarted, runEnded: runEnded,
+    printerOpen: printerOpen, printerStatus: printerStatus, printerWrite: printerWrite,
+  };
+})();
+
+(Module.preRun = Module.preRun || []).push(function () { ZopPage.start(); });
+Module.onAbort = function (what) {
+  document.getElementById("state").textContent = "ZOP stopped: " + what;
+};
