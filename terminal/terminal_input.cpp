@@ -124,6 +124,7 @@ void PauseOnTerminal(int milliseconds) {
   long long startUs = NowUs();
   if (startUs - LastPauseDeadlineUs < PauseChainUs) startUs = LastPauseDeadlineUs;
   long long deadlineUs = startUs + static_cast<long long>(milliseconds) * 1000;
-  while (NowUs() < deadlineUs) ServeInput(deadlineUs);
+  // The break key ends the run at the next write: no need to wait for it.
+  while (NowUs() < deadlineUs && !BreakRequested) ServeInput(deadlineUs);
   LastPauseDeadlineUs = deadlineUs;
 }
