@@ -15,6 +15,6 @@ int main() {
   }
   int exitCode = RunReader(TerminalBackend);
   CloseTerminal();
-  if (LastMessage()[0] != '\0' && ReportNeedsRepeating(LastMessage())) std::fprintf(stderr, "%s\n", LastMessage());
+  if (LastMessage()[0] != '\0') std::fprintf(stderr, "%s\n", LastMessage());
   return exitCode;
 }

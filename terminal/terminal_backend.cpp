@@ -11,6 +11,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include "console/program_end.h"
 #include "console/screen_model.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_description.h"
@@ -67,6 +68,14 @@ bool PageHolds(const char* text) {
   return false;
 }
 
+// Whether the run's last report is still to be repeated on standard error
+// once the terminal is given back.
+bool ReportNeedsRepeating(const char* report) {
+  // Standard error on a terminal that stopped reading would wait for ever.
+  if (LeavingDroppedOutput() && isatty(STDERR_FILENO)) return false;
+  return !LastScreenStays() || !PageHolds(report);
+}
+
 }  // namespace
 
 bool OpenTerminal(char* reason, std::size_t reasonSize) {
@@ -102,13 +111,8 @@ void CloseTerminal() {
   RenderLastScreen();
   GiveBackTerminal(true);
   RemoveTerminalSignals();
+  if (!ReportNeedsRepeating(LastMessage())) SetLastMessage("");
   Open = false;
-}
-
-bool ReportNeedsRepeating(const char* report) {
-  // Standard error on a terminal that stopped reading would wait for ever.
-  if (LeavingDroppedOutput() && isatty(STDERR_FILENO)) return false;
-  return !LastScreenStays() || !PageHolds(report);
 }
 
 void SuspendTerminal() {

@@ -15,14 +15,13 @@ bool OpenTerminal(char* reason, std::size_t reasonSize);
 // Draws the run's last screen, then gives the terminal back as it was:
 // modes, cursor, main screen, colours, and the window size where the program
 // changed it. Never waits long for a terminal that has stopped reading.
-// Safe to call at every end, and more than once.
+// The run's last message (LastMessage), which the caller repeats on
+// standard error, is emptied where the report is shown already: the
+// terminal has no alternate screen and its last screen shows it. It is
+// emptied too where the terminal stopped reading and standard error is a
+// terminal, which would not take it either. Safe to call at every end, and
+// more than once.
 void CloseTerminal();
-
-// After CloseTerminal: whether the run's last report is to be repeated on
-// standard error. Not where the terminal keeps the last screen in sight (no
-// alternate screen) and that screen shows the report; not either where the
-// terminal stopped reading and standard error is a terminal too.
-bool ReportNeedsRepeating(const char* report);
 
 // Ctrl+Z: gives the terminal back, stops, and takes it again once continued
 // (the caller then draws the whole screen).
