@@ -7,7 +7,8 @@
 # shell's own screen comes back and the report is repeated on standard
 # error; without it the last screen stays in sight, and the report is
 # repeated only when that screen does not show it (a line end scrolled it
-# out of the one-row prompt window).
+# out of the one-row prompt window, or the terminal is too small and shows
+# the size notice).
 #
 # Usage: terminal_ends_e2e.sh <path to the built zop> <source directory>
 set -u
@@ -69,6 +70,20 @@ missing_file_screen() {
   [[ $(coloured_row 2) =~ $'\e['([0-9]+\;)*5m.*36m ]] || fail "the report does not blink in cyan"
   rows_blank_from 3 || fail "the body below the report is not blank"
   cursor_at 1 3
+}
+
+# On a terminal too small for the picture the last screen is the size
+# notice, which does not show the report: it is repeated on both kinds.
+missing_editorial_while_too_small() {
+  pane_columns=60 pane_rows=20 start
+  wait_for_row 1 'Enlarge the terminal to 80×25 (now 60×20)' || fail "no size notice"
+  send Space
+  wait_for_exit >/dev/null
+  check_last_screen notice_screen
+}
+notice_screen() {
+  [[ $(screen_row 1) == 'Enlarge the terminal to 80×25 (now 60×20)' ]] || fail "the notice is gone"
+  rows_blank_from 2 || fail "more than the notice shows"
 }
 
 # While the title's words come: "^C" and a line end at the cursor, in sight.
@@ -190,6 +205,7 @@ for term in tmux-256color linux; do
   run_table \
     "star_at_the_menu|0|" \
     "missing_editorial|0|$(once "$missing")" \
+    "missing_editorial_while_too_small|0|$missing" \
     "break_during_the_title|255|$(once '^C')" \
     "break_at_the_pager|255|^C" \
     "fatal_error_at_the_title|2|$(once "$no_printer")" \
