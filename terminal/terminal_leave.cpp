@@ -72,7 +72,8 @@ bool WriteWithoutBlocking(const char* bytes, std::size_t count) {
   return true;
 }
 
-// The terminal's size now is the one the program asked for.
+// The terminal's size now is the one the program asked for. (The ioctl is a
+// plain system call, safe in a signal handler.)
 bool StillAskedSize() {
   winsize size;
   return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col == AskedColumns &&
@@ -109,14 +110,13 @@ bool WriteWhileLeaving(const char* bytes, std::size_t count) {
   return complete;
 }
 
-bool GiveBackTerminal(bool restoreSize) {
-  if (!Prepared) return true;
+void GiveBackTerminal(bool restoreSize) {
+  if (!Prepared) return;
   WriteWhileLeaving(LeaveBytes, LeaveCount);
   if (restoreSize && SizeRestoreDue && StillAskedSize()) WriteWhileLeaving(SizeRestoreBytes, SizeRestoreCount);
   // Now: draining would wait for ever on a terminal that stopped reading,
   // and what is queued was already processed for output.
   tcsetattr(STDIN_FILENO, TCSANOW, &ShellModes);
-  return !Dropped;
 }
 
 bool LeavingDroppedOutput() { return Dropped != 0; }

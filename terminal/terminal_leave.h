@@ -30,8 +30,8 @@ bool WriteWhileLeaving(const char* bytes, std::size_t count);
 
 // Writes the restore bytes (with the size's, when restoreSize and due) and
 // sets the shell's modes again, without waiting for the terminal to read
-// what is queued. True when every byte went, now and before while leaving.
-bool GiveBackTerminal(bool restoreSize);
+// what is queued.
+void GiveBackTerminal(bool restoreSize);
 
 // True once a write while leaving was dropped: the terminal stopped reading.
 bool LeavingDroppedOutput();
