@@ -8,7 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
+
+#include "terminal/terminal_clock.h"
 
 namespace {
 
@@ -30,12 +31,6 @@ std::size_t CopyBytes(char* target, std::size_t capacity, const char* bytes, std
   std::size_t kept = count < capacity ? count : capacity;
   std::memcpy(target, bytes, kept);
   return kept;
-}
-
-long long NowMs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
 // Waits until the terminal takes more, until the stall limit; false when it

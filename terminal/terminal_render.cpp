@@ -3,9 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <ctime>
-
 #include "console/screen_model.h"
+#include "terminal/terminal_clock.h"
 #include "terminal/terminal_frame.h"
 #include "terminal/terminal_leave.h"
 #include "terminal/terminal_output.h"
@@ -40,12 +39,6 @@ void SendLastFrame(const char* bytes, std::size_t count) {
 // goes out, in more than one write.
 char FrameBytes[65536];
 FrameBuffer Frame = {FrameBytes, sizeof FrameBytes, 0, SendFrame};
-
-long long NowMs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-}
 
 void ReadTerminalSize() {
   winsize size;
