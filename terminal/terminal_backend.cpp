@@ -11,11 +11,13 @@
 #include <curses.h>
 #include <term.h>
 
+#include "console/program_end.h"
+#include "console/screen_model.h"
 #include "terminal/key_decoder.h"
 #include "terminal/terminal_description.h"
 #include "terminal/terminal_frame.h"
 #include "terminal/terminal_input.h"
-#include "terminal/terminal_output.h"
+#include "terminal/terminal_leave.h"
 #include "terminal/terminal_render.h"
 #include "terminal/terminal_signals.h"
 
@@ -24,11 +26,6 @@ namespace {
 bool Open = false;
 termios ShellModes;    // the terminal's modes before the program took it
 termios ProgramModes;  // the modes the program reads keys in
-
-// Attributes off, the cursor shown, the main screen: written on every way
-// out, the ending signals' included, so made once beforehand.
-char LeaveBytes[256];
-std::size_t LeaveCount = 0;
 
 bool Refuse(char* reason, std::size_t reasonSize, const char* why, const char* terminalType = "") {
   std::snprintf(reason, reasonSize, "%s%s", why, terminalType);
@@ -49,17 +46,34 @@ termios ModesForKeys(termios modes) {
   return modes;
 }
 
-void PrepareLeaving(const TerminalDescription& terminal) {
-  FrameBuffer leave = {LeaveBytes, sizeof LeaveBytes, 0, nullptr};
+// Attributes off, the cursor shown, the main screen: written on every way
+// out, the ending signals' included, so made once beforehand.
+void PrepareLeavingBytes(const TerminalDescription& terminal) {
+  char bytes[256];
+  FrameBuffer leave = {bytes, sizeof bytes, 0, nullptr};
   AppendLeaveScreen(terminal, leave);
-  LeaveCount = leave.Count;
-  SetSignalRestore(ShellModes, LeaveBytes, LeaveCount);
+  PrepareLeaving(ShellModes, bytes, leave.Count);
 }
 
-// Nothing more can be done about a failure on the way out.
-void GiveBackTerminal() {
-  WriteAll(STDOUT_FILENO, LeaveBytes, LeaveCount);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &ShellModes);
+// The text's bytes, one after the other, anywhere on the screen model's page
+// (a report that wrapped goes on at the next row).
+bool PageHolds(const char* text) {
+  std::size_t length = std::strlen(text);
+  constexpr std::size_t Cells = ScreenImageBytes / 2;
+  for (std::size_t start = 0; length > 0 && start + length <= Cells; ++start) {
+    std::size_t at = 0;
+    while (at < length && Screen.Page[(start + at) * 2] == static_cast<std::uint8_t>(text[at])) ++at;
+    if (at == length) return true;
+  }
+  return false;
+}
+
+// Whether the run's last report is still to be repeated on standard error
+// once the terminal is given back.
+bool ReportNeedsRepeating(const char* report) {
+  // Standard error on a terminal that stopped reading would wait for ever.
+  if (LeavingDroppedOutput() && isatty(STDERR_FILENO)) return false;
+  return !LastScreenStays() || !PageHolds(report);
 }
 
 }  // namespace
@@ -80,10 +94,10 @@ bool OpenTerminal(char* reason, std::size_t reasonSize) {
   if (tcgetattr(STDIN_FILENO, &ShellModes) != 0) {
     return Refuse(reason, reasonSize, "cannot read the terminal's modes");
   }
+  PrepareLeavingBytes(terminal);
   if (!InstallTerminalSignals()) return Refuse(reason, reasonSize, "cannot watch for signals");
   ProgramModes = ModesForKeys(ShellModes);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &ProgramModes);
-  PrepareLeaving(terminal);
   StartRenderer(terminal);
   ResetTerminalInput();
   LoadKeyTable();
@@ -93,14 +107,18 @@ bool OpenTerminal(char* reason, std::size_t reasonSize) {
 
 void CloseTerminal() {
   if (!Open) return;
-  GiveBackTerminal();
+  IgnoreBreakKey();
+  RenderLastScreen();
+  GiveBackTerminal(true);
   RemoveTerminalSignals();
+  if (!ReportNeedsRepeating(LastMessage())) SetLastMessage("");
   Open = false;
 }
 
 void SuspendTerminal() {
-  GiveBackTerminal();
+  GiveBackTerminal(false);
   StopUntilContinued();
+  ForgetDroppedOutput();
   tcsetattr(STDIN_FILENO, TCSADRAIN, &ProgramModes);
   RetakeScreen();
 }

@@ -1,6 +1,5 @@
 #include "terminal/terminal_frame.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include <term.h>
@@ -8,6 +7,7 @@
 #include "console/code_page_437.h"
 #include "terminal/terminal_colours.h"
 #include "terminal/terminal_glyphs.h"
+#include "terminal/terminal_window_size.h"
 
 namespace {
 
@@ -385,20 +385,14 @@ void AppendScreen(const TerminalDescription& terminal, TerminalShadow& shown, Fr
 void AppendSizeNotice(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame) {
   SetCursorVisible(terminal, shown, frame, false);
   AppendClearScreen(terminal, shown, frame);
-  const char* times = terminal.Utf8 ? "\xC3\x97" : "x";
   char notice[96];
-  int length = std::snprintf(notice, sizeof notice, "ZOP needs an 80%s25 terminal, this one is %d%s%d", times,
-                             shown.Columns, times, shown.Rows);
-  // As much of it as the line holds: UTF-8 continuation bytes take no column.
-  int width = 0;
-  int end = 0;
-  for (; end < length; ++end) {
-    bool startsCharacter = (static_cast<unsigned char>(notice[end]) & 0xC0) != 0x80;
-    if (startsCharacter && ++width > shown.Columns) break;
-  }
-  AppendBytes(frame, notice, static_cast<std::size_t>(end));
+  AppendBytes(frame, notice, SizeNoticeText(notice, sizeof notice, shown.Columns, shown.Rows, terminal.Utf8));
   shown.CursorColumn = 0;
   shown.CursorRow = 0;
+}
+
+void AppendCursorPlace(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame) {
+  MoveCursor(terminal, shown, frame, Screen.CursorColumn, Screen.CursorRow);
 }
 
 void AppendLeaveScreen(const TerminalDescription& terminal, FrameBuffer& frame) {

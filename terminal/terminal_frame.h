@@ -59,6 +59,10 @@ void AppendScreen(const TerminalDescription& terminal, TerminalShadow& shown, Fr
 // says so, on a blank screen.
 void AppendSizeNotice(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame);
 
+// The terminal's cursor to the model's, shown or hidden: where the shell
+// goes on once the last picture is left standing.
+void AppendCursorPlace(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame);
+
 // Giving the terminal back: attributes and colours off, the cursor shown,
 // the main screen.
 void AppendLeaveScreen(const TerminalDescription& terminal, FrameBuffer& frame);

@@ -6,12 +6,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 
 #include "console/console.h"
 #include "terminal/key_decoder.h"
 #include "console/program_end.h"
 #include "terminal/terminal_backend.h"
+#include "terminal/terminal_clock.h"
 #include "terminal/terminal_render.h"
 #include "terminal/terminal_signals.h"
 
@@ -29,12 +29,6 @@ constexpr std::size_t LongestKeyCodes = 2;
 std::uint8_t Pending[256];
 std::size_t PendingCount = 0;
 long long PendingSinceUs = 0;  // when the last byte arrived
-
-long long NowUs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long long>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
-}
 
 void Decode(bool final) {
   std::size_t used = DecodeKeys(Pending, PendingCount, final);
@@ -124,6 +118,7 @@ void PauseOnTerminal(int milliseconds) {
   long long startUs = NowUs();
   if (startUs - LastPauseDeadlineUs < PauseChainUs) startUs = LastPauseDeadlineUs;
   long long deadlineUs = startUs + static_cast<long long>(milliseconds) * 1000;
-  while (NowUs() < deadlineUs) ServeInput(deadlineUs);
+  // The break key ends the run at the next write: no need to wait for it.
+  while (NowUs() < deadlineUs && !BreakRequested) ServeInput(deadlineUs);
   LastPauseDeadlineUs = deadlineUs;
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "terminal/terminal_output.h"
+#include "terminal/terminal_leave.h"
 
 namespace {
 
@@ -18,11 +18,6 @@ volatile std::sig_atomic_t ContinuePending = 0;
 
 int WakePipe[2] = {-1, -1};
 
-volatile std::sig_atomic_t RestoreArmed = 0;
-termios RestoreModes;
-char RestoreBytes[256];
-std::size_t RestoreCount = 0;
-
 void Wake() {
   int savedErrno = errno;
   char byte = 0;
@@ -31,8 +26,13 @@ void Wake() {
   errno = savedErrno;
 }
 
+// A frame write that the terminal holds up gives up at once: the run is
+// ending, and the terminal may have stopped reading.
 void OnBreak(int) {
+  int savedErrno = errno;
   BreakRequested = 1;
+  StopBlockingOutput();
+  errno = savedErrno;
   Wake();
 }
 
@@ -52,10 +52,7 @@ void OnContinue(int) {
 }
 
 void OnEnd(int signalNumber) {
-  if (RestoreArmed) {
-    WriteAll(STDOUT_FILENO, RestoreBytes, RestoreCount);  // nothing more can be done on the way out
-    tcsetattr(STDIN_FILENO, TCSANOW, &RestoreModes);
-  }
+  GiveBackTerminal(true);  // what the terminal does not take is dropped
   _exit(128 + signalNumber);
 }
 
@@ -91,28 +88,20 @@ void ClearSignalFlags() {
 bool InstallTerminalSignals() {
   if (pipe2(WakePipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
   ClearSignalFlags();
-  RestoreArmed = 0;
   SetHandler(SIGPIPE, SIG_IGN);
   for (const SignalHandler& entry : Handlers) SetHandler(entry.Signal, entry.Handler);
   return true;
 }
 
-void SetSignalRestore(const termios& modes, const char* bytes, std::size_t count) {
-  RestoreArmed = 0;
-  RestoreModes = modes;
-  RestoreCount = count < sizeof RestoreBytes ? count : sizeof RestoreBytes;
-  std::memcpy(RestoreBytes, bytes, RestoreCount);
-  RestoreArmed = 1;
-}
-
 void RemoveTerminalSignals() {
   for (const SignalHandler& entry : Handlers) SetHandler(entry.Signal, SIG_DFL);
-  RestoreArmed = 0;
   for (int& descriptor : WakePipe) {
     if (descriptor >= 0) close(descriptor);
     descriptor = -1;
   }
 }
+
+void IgnoreBreakKey() { SetHandler(SIGINT, SIG_IGN); }
 
 int SignalWakeDescriptor() { return WakePipe[0]; }
 

@@ -1,22 +1,19 @@
 // Signals while the program holds the terminal. The handlers only set flags
 // and wake the input loop through a pipe, except for the ends that cannot
-// wait (SIGTERM, SIGHUP, SIGQUIT): those give the terminal back themselves,
-// with async-signal-safe calls only, and exit with 128 + the signal number.
+// wait (SIGTERM, SIGHUP, SIGQUIT): those give the terminal back themselves
+// (terminal_leave, without blocking), and exit with 128 + the signal number.
+// The break key (SIGINT) also stops output from blocking, so that a frame
+// write held up by a terminal that stopped reading gives up.
 #pragma once
-
-#include <termios.h>
-
-#include <cstddef>
 
 // Installs the handlers and ignores SIGPIPE. False when the wake-up pipe cannot be made.
 bool InstallTerminalSignals();
 
-// What an ending signal restores: these terminal modes, then these bytes
-// written to standard output. Until this is called it restores nothing.
-void SetSignalRestore(const termios& modes, const char* bytes, std::size_t count);
-
-// Default handlers again (SIGPIPE stays ignored), nothing to restore.
+// Default handlers again (SIGPIPE stays ignored).
 void RemoveTerminalSignals();
+
+// While the run ends: Ctrl+C does nothing more.
+void IgnoreBreakKey();
 
 // The descriptor that becomes readable when a signal came in.
 int SignalWakeDescriptor();

@@ -231,12 +231,12 @@ TEST_F(TerminalFrame, TheSizeNoticeFitsTheLine) {
   Shown.Columns = 20;
   Shown.Rows = 10;
   AppendSizeNotice(Terminal, Shown, Frame);
-  EXPECT_EQ(std::string(Frame.Bytes, Frame.Count), "\033[m\033[H\033[2JZOP needs an 80\u00D725 t");
+  EXPECT_EQ(std::string(Frame.Bytes, Frame.Count), "\033[m\033[H\033[2JEnlarge to 80\u00D725");
   Frame.Count = 0;
   Shown.Columns = 60;
   Terminal.Utf8 = false;
   AppendSizeNotice(Terminal, Shown, Frame);
-  EXPECT_EQ(std::string(Frame.Bytes, Frame.Count), "\033[m\033[H\033[2JZOP needs an 80x25 terminal, this one is 60x10");
+  EXPECT_EQ(std::string(Frame.Bytes, Frame.Count), "\033[m\033[H\033[2JEnlarge the terminal to 80x25 (now 60x10)");
 }
 
 TEST_F(TerminalFrame, LeavingResetsLooksShowsTheCursorAndDropsPadding) {

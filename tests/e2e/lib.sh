@@ -41,6 +41,7 @@ fail() {
 # "stopped", and waits for the test to touch "resume" before it goes on with fg.
 # A script may start several runs one after the other; each starts afresh.
 # zop gets the arguments in the array zop_args (none unless a script sets it).
+# The pane is 80x25 unless pane_columns and pane_rows say otherwise.
 start_zop() {
   tmux -L "$socket" kill-server 2>/dev/null
   rm -f "$work"/{pid,exit,stty-before,stty-after,stty-stopped,stopped,resume,stderr}
@@ -65,7 +66,8 @@ stty -g >"$work/stty-after"
 mv "$work/exit.tmp" "$work/exit"
 exec sleep 600
 LAUNCH
-  tmux -u -L "$socket" -f /dev/null new-session -d -s zop -x 80 -y 25 "bash $work/launch.sh" ||
+  tmux -u -L "$socket" -f /dev/null new-session -d -s zop -x "${pane_columns:-80}" -y "${pane_rows:-25}" \
+    "bash $work/launch.sh" ||
     fail "tmux did not start"
   tmux -L "$socket" set-option -g window-size manual
   wait_until '[[ -s $work/pid ]]' || fail "zop did not start"
