@@ -11,7 +11,7 @@ int main() {
   char reason[160];
   if (!OpenTerminal(reason, sizeof reason)) {
     std::fprintf(stderr, "zop: %s\n", reason);
-    return 1;
+    return TerminalRefusedExitCode;
   }
   int exitCode = RunReader(TerminalBackend);
   CloseTerminal();
