@@ -134,7 +134,7 @@ run_table() {
     IFS='|' read -r name code message <<<"$row"
     [[ $name == ${FAULT_ROWS:-*} ]] || continue
     started=$(now_ms)
-    rm -rf "$issue" "$work/skipped" && mkdir "$issue"
+    rm -rf "$issue" "$work/skipped" "$work"/sink* "$work/group" && mkdir "$issue"
     (
       trap end_row EXIT
       "$name"
