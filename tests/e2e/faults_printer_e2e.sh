@@ -98,7 +98,8 @@ COPY
 check_command_cut() {
   local group
   group=$(cat "$work/group")
-  wait_until '! kill -0 -- "-$group" 2>/dev/null' 5 || fail "the command's process group $group lives on"
+  wait_until '! ps -eo pid=,pgid=,stat= | awk -v g="$group" '\''($1 == g || $2 == g) && $3 !~ /^Z/'\'' | grep -q .' 5 ||
+    fail "the command ($group) or its process group lives on"
   [[ ! -e $work/sink.eof ]] || fail "the command saw a normal end of its input"
   whole_line_prefix "$work/sink" "$work/job" || cmp -s -n "$(stat -c %s "$work/sink")" "$work/sink" "$work/job" ||
     fail "the command got no start of the job"
