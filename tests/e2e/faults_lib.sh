@@ -28,8 +28,8 @@ through() {
   zop=$work/wrapper
 }
 
-# ZOP_PRINTER for the next start_zop.
-use_printer() { through "ZOP_PRINTER=$(printf %q "$1") exec \"\$ZOP\""; }
+# ZOP_PRINTER for the next start_zop; $2, options for env(1) to start zop with.
+use_printer() { through "ZOP_PRINTER=$(printf %q "$1") exec env ${2:-} \"\$ZOP\""; }
 
 # Fails unless the running zop's peak resident memory (VmHWM) is under 16 MB;
 # $1 names the case in the message.

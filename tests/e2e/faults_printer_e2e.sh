@@ -9,7 +9,8 @@ source "$(dirname "$0")/faults_lib.sh"
 e2e_begin faults-printer "$@"
 
 # Starts zop on a 2000-line editorial with the given printer and asks for
-# the job $2 ("s" the page, "f" the whole file) at its first page. The job's
+# the job $2 ("s" the page, "f" the whole file) at its first page; $3 are
+# options for env(1) that zop is started through. The job's
 # bytes, as a printer that works would get them, are in $work/job.
 print_to() {
   wide_lines 2000 >"$issue/README.007"
@@ -18,7 +19,7 @@ print_to() {
   else
     { cat "$issue/README.007"; printf '\f\r\n'; } >"$work/job"
   fi
-  use_printer "$1"
+  use_printer "$1" "${3:-}"
   start_zop
   pass_title
   wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
@@ -199,6 +200,25 @@ ctrl_z_during_stalled_write() {
   job_completes "$work/sink"
 }
 
+# Ctrl+Z, then continued in the background (as bg does): zop must not take
+# the terminal from the shell; SIGTTOU stops it again until fg. The pane's
+# non-interactive job control leaves SIGTTOU and SIGTTIN ignored, where an
+# interactive shell gives its jobs the default: zop gets the default here.
+background_after_ctrl_z_mid_job() {
+  start_slow_reader "$work/fifo" "$work/sink" 2048 20 0
+  print_to "$work/fifo" f --default-signal=SIGTTOU,SIGTTIN
+  wait_for_bytes "$work/sink" 10000
+  send C-z
+  wait_until '[[ -e $work/stopped ]]' || fail "Ctrl+Z did not stop zop"
+  kill -CONT "$zop_pid"
+  wait_until '[[ $(ps -o stat= -p "$zop_pid") == T* ]]' 5 || fail "zop runs on in the background"
+  [[ $(pane '#{alternate_on}') == 0 ]] || fail "zop took the screen from the background"
+  touch "$work/resume"
+  wait_until '[[ ! -e $work/stopped ]]' || fail "the pane did not continue zop"
+  wait_for_bytes "$work/sink" "$(stat -c %s "$work/job")" 30
+  job_completes "$work/sink"
+}
+
 # --- terminal devices ---------------------------------------------------------
 
 # A serial printer: the slave of a pseudo-terminal, its master copied into
@@ -302,6 +322,7 @@ run_table \
   "ctrl_z_mid_command_job|0|" \
   "ctrl_z_while_command_finishes|0|" \
   "ctrl_z_during_stalled_write|0|" \
+  "background_after_ctrl_z_mid_job|0|" \
   "serial_printer|0|" \
   "printer_is_dev_tty|0|" \
   "printer_is_the_readers_terminal|0|" \
