@@ -20,6 +20,8 @@ packages=(
   "groff-base /usr/bin/groff"
   "dpkg-dev /usr/bin/dpkg-shlibdeps"
   "python3 /usr/bin/python3"
+  "e2fsprogs /usr/bin/chattr"
+  "procps /bin/ps"
   "less /usr/bin/less"
   "valgrind /usr/bin/valgrind"
   "clang /usr/bin/clang++"
