@@ -175,6 +175,18 @@ sigterm_mid_command_job() {
   check_command_cut
 }
 
+# The command takes 10,000 bytes, closes its input and carries on: the next
+# write fails, and the fatal error ends the command too.
+fatal_error_mid_command_job() {
+  print_to "|echo \$\$ >'$work/group'; exec python3 -c 'import os, sys, time
+open(sys.argv[1], \"wb\").write(os.read(0, 10000))
+os.close(0)
+time.sleep(30)
+open(sys.argv[1] + \".eof\", \"w\")' '$work/sink'" f
+  wait_for_exit >/dev/null
+  check_command_cut
+}
+
 ctrl_z_mid_command_job() {
   print_to "$(slow_command 2048 20)" f
   wait_for_bytes "$work/sink" 10000
@@ -319,6 +331,7 @@ run_table \
   "break_mid_command_job|255|^C" \
   "break_while_command_finishes|255|^C" \
   "sigterm_mid_command_job|143|" \
+  "fatal_error_mid_command_job|160|Runtime error 160: device write fault." \
   "ctrl_z_mid_command_job|0|" \
   "ctrl_z_while_command_finishes|0|" \
   "ctrl_z_during_stalled_write|0|" \
