@@ -17,16 +17,25 @@ namespace {
 
 using namespace printing;
 
+// A descriptor above the standard ones, which a test may replace (a run
+// without standard input would hand out 0 first).
+int AboveStandard(int descriptor) {
+  if (descriptor < 0 || descriptor > STDERR_FILENO) return descriptor;
+  int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  close(descriptor);
+  return moved;
+}
+
 // A pseudo-terminal whose slave is the printer; its default modes turn
 // LF into CR LF on output.
 struct PseudoTerminal {
-  int Master = posix_openpt(O_RDWR | O_NOCTTY);
+  int Master = AboveStandard(posix_openpt(O_RDWR | O_NOCTTY));
   std::string SlaveName;
   int Slave = -1;  // held open so that the master reads what was written
   PseudoTerminal() {
     if (Master < 0 || grantpt(Master) != 0 || unlockpt(Master) != 0) return;
     SlaveName = ptsname(Master);
-    Slave = open(SlaveName.c_str(), O_RDWR | O_NOCTTY);
+    Slave = AboveStandard(open(SlaveName.c_str(), O_RDWR | O_NOCTTY));
   }
   ~PseudoTerminal() {
     close(Slave);
@@ -48,6 +57,10 @@ struct PseudoTerminal {
 class TerminalPrinter : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The program always has its standard input; a test run may come without.
+    if (fcntl(STDIN_FILENO, F_GETFD) < 0) {
+      ASSERT_EQ(open("/dev/null", O_RDONLY), STDIN_FILENO);
+    }
     ASSERT_GE(terminal.Slave, 0) << "no pseudo-terminal";
     PrinterStatusForTests = nullptr;
     directory.Write("README.007", "one\r\ntwo\r\n");
