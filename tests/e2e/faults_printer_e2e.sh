@@ -202,12 +202,46 @@ ctrl_z_while_command_finishes() {
   job_completes "$work/sink"
 }
 
-# A FIFO whose reader is slow holds up every write.
+# A FIFO printer that stalls: its reader takes the job's first $1 bytes into
+# $work/sink, then nothing until $work/release exists, then the rest. Its
+# pipe buffer is 4 KB, so that zop's write waits in the meantime.
+start_stalling_reader() {
+  rm -f "$work/fifo" "$work/release"
+  mkfifo "$work/fifo" || fail "cannot make a FIFO"
+  python3 - "$work/fifo" "$work/sink" "$1" "$work/release" <<'READER' &
+import fcntl, os, sys, time
+fifo, sink, first, release = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+fd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+fcntl.fcntl(fd, 1031, 4096)  # F_SETPIPE_SZ
+fcntl.fcntl(fd, fcntl.F_SETFL, 0)
+got = 0
+with open(sink, "wb", buffering=0) as out:
+    while True:
+        if got >= first and not os.path.exists(release):
+            time.sleep(0.02)
+            continue
+        data = os.read(fd, 4096 if got >= first else min(4096, first - got))
+        if not data:
+            if got:
+                break  # the writer is gone
+            time.sleep(0.01)  # no writer yet
+            continue
+        out.write(data)
+        got += len(data)
+READER
+  reader_pid=$!
+  at_row_end stop_slow_reader
+  wait_until '[[ -e $work/sink ]]' || fail "the FIFO's reader did not start"
+}
+
+# Ctrl+Z while a write waits for the stalled printer: zop stops at once.
 ctrl_z_during_stalled_write() {
-  start_slow_reader "$work/fifo" "$work/sink" 2048 20 0
+  start_stalling_reader 10000
   print_to "$work/fifo" f
   wait_for_bytes "$work/sink" 10000
   suspend_and_resume
+  (($(stat -c %s "$work/sink") == 10000)) || fail "the printer was not stalled"
+  touch "$work/release"
   wait_for_bytes "$work/sink" "$(stat -c %s "$work/job")" 30
   job_completes "$work/sink"
 }
@@ -217,7 +251,7 @@ ctrl_z_during_stalled_write() {
 # non-interactive job control leaves SIGTTOU and SIGTTIN ignored, where an
 # interactive shell gives its jobs the default: zop gets the default here.
 background_after_ctrl_z_mid_job() {
-  start_slow_reader "$work/fifo" "$work/sink" 2048 20 0
+  start_stalling_reader 10000
   print_to "$work/fifo" f --default-signal=SIGTTOU,SIGTTIN
   wait_for_bytes "$work/sink" 10000
   send C-z
@@ -225,7 +259,7 @@ background_after_ctrl_z_mid_job() {
   kill -CONT "$zop_pid"
   wait_until '[[ $(ps -o stat= -p "$zop_pid") == T* ]]' 5 || fail "zop runs on in the background"
   [[ $(pane '#{alternate_on}') == 0 ]] || fail "zop took the screen from the background"
-  touch "$work/resume"
+  touch "$work/resume" "$work/release"
   wait_until '[[ ! -e $work/stopped ]]' || fail "the pane did not continue zop"
   wait_for_bytes "$work/sink" "$(stat -c %s "$work/job")" 30
   job_completes "$work/sink"
