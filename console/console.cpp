@@ -61,6 +61,8 @@ void PutLine(const char* text) {
   PutText("\r\n");
 }
 
+void PollConsole() { Backend->PollInput(); }
+
 bool KeyAvailable() {
   if (KeyCount == 0) Backend->PollInput();
   return KeyCount > 0;

@@ -54,6 +54,12 @@ void PutLine(const char* text);
 template <std::size_t N>
 void PutLine(const Text<N>& text) { PutText(text); PutText("\r\n"); }
 
+// Lets the backend take in what came meanwhile, without waiting: typed keys
+// (they stay queued), the break key, Ctrl+Z (the run is suspended here and
+// goes on here). For a routine that waits on something else (a device), so
+// that the reader can still stop or suspend the run.
+void PollConsole();
+
 bool KeyAvailable();
 std::uint8_t GetKey();
 void PauseMs(int milliseconds);

@@ -5,6 +5,8 @@
 
 #include "console/screen_model.h"
 
+volatile std::sig_atomic_t JobGroupToEnd = 0;
+
 namespace {
 
 char Message[200];

@@ -3,6 +3,7 @@
 // to the driver, which restores the terminal and returns the exit code.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 
 struct ProgramEnd {
@@ -32,10 +33,18 @@ constexpr int DeviceOutOfPaper = 159;
 constexpr int DeviceWriteFault = 160;
 constexpr int DeviceGeneralFailure = 162;
 
-// The command line's refusals, before the terminal is touched: above every
-// error number and clear of 128 plus a signal's number.
-constexpr int UsageErrorExitCode = 200;    // an unknown option or an extra argument
-constexpr int BadDirectoryExitCode = 201;  // DIRECTORY does not exist or cannot be entered
+// The program's own refusals, each its own exit code. They lie above every
+// error number (1-133), every 128 + signal number (129-192), the device codes
+// (150-162) and the break key (255), so that no exit code names two causes.
+constexpr int TerminalRefusedExitCode = 200;  // the terminal cannot be used
+constexpr int UsageErrorExitCode = 201;       // the command line is not one the program takes
+constexpr int BadDirectoryExitCode = 202;     // the directory cannot be entered
+
+// The process group of a print command while its job runs (0: none). A run
+// that is cut short sends it SIGTERM before the job's pipe closes, so that
+// the command never takes the end of its input for the end of a whole job;
+// the ending signals' handlers do it too. Safe to read from a handler.
+extern volatile std::sig_atomic_t JobGroupToEnd;
 
 // Start-of-run values: no message, no pending error.
 void ResetProgramEnd();

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   char reason[160];
   if (!OpenTerminal(reason, sizeof reason)) {
     std::fprintf(stderr, "zop: %s\n", reason);
-    return 1;
+    return TerminalRefusedExitCode;
   }
   exitCode = RunReader(TerminalBackend);
   CloseTerminal();

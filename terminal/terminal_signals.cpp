@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/program_end.h"
 #include "terminal/terminal_leave.h"
 
 namespace {
@@ -52,6 +53,7 @@ void OnContinue(int) {
 }
 
 void OnEnd(int signalNumber) {
+  if (JobGroupToEnd > 0) kill(-JobGroupToEnd, SIGTERM);  // a print job cut short is no job
   GiveBackTerminal(true);  // what the terminal does not take is dropped
   _exit(128 + signalNumber);
 }
@@ -71,9 +73,9 @@ void SetHandler(int signalNumber, void (*handler)(int)) {
   std::memset(&action, 0, sizeof action);
   action.sa_handler = handler;
   sigfillset(&action.sa_mask);
-  // The break key interrupts a write that a stalled printer holds up, so
-  // that it can end the run; other signals let interrupted calls go on.
-  action.sa_flags = signalNumber == SIGINT ? 0 : SA_RESTART;
+  // The break key and Ctrl+Z interrupt a write that a stalled printer holds
+  // up, so that they are acted on; other signals let interrupted calls go on.
+  action.sa_flags = signalNumber == SIGINT || signalNumber == SIGTSTP ? 0 : SA_RESTART;
   sigaction(signalNumber, &action, nullptr);
 }
 

@@ -21,6 +21,8 @@ packages=(
   "dpkg-dev /usr/bin/dpkg-shlibdeps"
   "python3 /usr/bin/python3"
   "util-linux /usr/bin/setpriv"
+  "e2fsprogs /usr/bin/chattr"
+  "procps /bin/ps"
   "less /usr/bin/less"
   "valgrind /usr/bin/valgrind"
   "clang /usr/bin/clang++"

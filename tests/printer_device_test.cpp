@@ -148,6 +148,7 @@ TEST_F(Printer, APrinterThatCannotBeOpenedEndsTheRunAtTheFirstScreenWrite) {
       {"a directory that does not exist", directory.Path("missing/printer"), ENOENT},
       {"a FIFO without a reader", directory.Path("no-reader"), ENXIO},
       {"a directory", directory.Path("folder"), EISDIR},
+      {"an empty command", "|", ENOENT},
   };
   directory.Write("README.007", "one\r\n");
   for (const Case& c : cases) {
@@ -213,6 +214,18 @@ TEST_F(Printer, ACommandThatFailsOrCannotRunIsAWriteFault) {
     EXPECT_EQ(RunWithKeys(TypedSlowly("PSE*")), DeviceWriteFault) << command;
     EXPECT_STREQ(LastMessage(), "Runtime error 160: device write fault.") << command;
   }
+}
+
+// A printer that appends to the article being printed: the job prints the
+// article as it stood when the job began (larger than the reader's buffer),
+// and ends.
+TEST_F(Printer, TheArticleAsItsOwnPrinterIsPrintedAsItStoodAtTheJobsStart) {
+  std::vector<std::string> lines;
+  const std::string article = LargeArticle(lines);
+  directory.Write("README.007", article);
+  Choose(directory.Path("README.007"));
+  ASSERT_EQ(RunWithKeys(TypedSlowly("PFE*")), 0);
+  EXPECT_EQ(ReadWholeFile(directory.Path("README.007")), article + PrintJob(lines));
 }
 
 void RemoveTheArticle() { unlink("README.007"); }

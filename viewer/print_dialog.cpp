@@ -1,6 +1,10 @@
 #include "viewer/print_dialog.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "console/console.h"
+#include "console/program_end.h"
 #include "shell/shell_state.h"
 #include "viewer/article_pager.h"
 #include "viewer/printer_device.h"
@@ -23,6 +27,18 @@ void ShowInRow(const char* text, int column) {
   PutText(text);
 }
 
+// The bytes of the file that the reader has taken so far: those read from
+// the descriptor less those still waiting in the buffer.
+off_t BytesTaken(const TextFile& file) {
+  off_t read = lseek(file.Descriptor, 0, SEEK_CUR);
+  return read - static_cast<off_t>(file.Filled - file.Position);
+}
+
+off_t SizeNow(const TextFile& file) {
+  struct stat info;
+  return fstat(file.Descriptor, &info) == 0 ? info.st_size : 0;
+}
+
 }  // namespace
 
 void PrintDialog(bool AtFileEnd) {
@@ -36,8 +52,13 @@ void PrintDialog(bool AtFileEnd) {
   if (!AtFileEnd) ShowInRow(ChoicePrompt, ChoicePromptColumn);
   for (;;) {
     std::uint8_t key = UpperCase(GetKey());
-    if (key == 'S') PrintScreen();
-    if (key == 'F') PrintFile();
+    try {
+      if (key == 'S') PrintScreen();
+      if (key == 'F') PrintFile();
+    } catch (const ProgramEnd&) {
+      CutPrinterJob();  // the run ends in the middle of a job
+      throw;
+    }
     if (key == 'S' || key == 'F' || key == 'Q') return;
   }
 }
@@ -51,7 +72,11 @@ void PrintScreen() {
 void PrintFile() {
   ShowInRow(SendingText, SendingColumn);
   if (!OpenTextFile(ShellState.PrintHandle, ShellState.CurrentFile)) MissingFile();
-  while (!TextFileAtEnd(ShellState.PrintHandle)) {
+  // The file as it stood when the job began: a printer that appends to this
+  // very file must not feed the job its own lines.
+  off_t endAtStart = SizeNow(ShellState.PrintHandle);
+  while (!TextFileAtEnd(ShellState.PrintHandle) &&
+         BytesTaken(ShellState.PrintHandle) < endAtStart) {
     ReadTextLine(ShellState.PrintHandle, ShellState.LineText);
     SendPrinterLine(ShellState.LineText);
   }

@@ -2,7 +2,8 @@
 // ZOP_PRINTER chooses it: unset or empty, the port /dev/lp0 if it opens (else
 // no printer); a path, that device or file; "|command", a new run of the
 // command through /bin/sh for every job. Each line reaches the printer in
-// one write as soon as it is complete; nothing is held back.
+// one write as soon as it is complete; nothing is held back. A terminal
+// device is set to raw output; the reader's own terminal is no printer.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,12 @@ constexpr std::uint8_t PrinterIoErrorBit = 0x08;
 // The status lines of a parallel port as the Linux printer driver reports
 // them (LPGETSTATUS), as the BIOS status byte.
 std::uint8_t BiosPrinterStatus(int portStatus);
+
+// Ends a print command's job that the run leaves unfinished: SIGTERM to its
+// process group, SIGKILL to what is left of it after half a second, and only
+// then its pipe closed, so that it never sees the end of its input. Nothing
+// when no job runs.
+void CutPrinterJob();
 
 // Sends the text and CR LF. A refusal ends the run with the fatal report.
 void SendPrinterLine(const Text<80>& line);

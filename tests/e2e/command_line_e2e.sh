@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The command line: --help, -h and --version answer on standard output with
-# exit code 0; an unknown option or an extra argument is a usage error (200),
-# a directory that cannot be entered another (201), both on standard error.
+# exit code 0; an unknown option or an extra argument is a usage error (201),
+# a directory that cannot be entered another (202), both on standard error.
 # These rows run with no terminal at all: had zop touched the terminal first,
-# it would end with "zop: standard input is not a terminal" and exit code 1.
+# it would end with "zop: standard input is not a terminal" and exit code 200.
 # Then zop DIRECTORY in tmux reads the issue of that directory, given by an
 # absolute or a relative path.
 #
@@ -42,14 +42,14 @@ rows=(
   "short_help|-h|0|Usage: zop [DIRECTORY]|"
   "version|--version|0|zop $version|"
   "help_to_full_disk|--help|28||zop: cannot write to standard output: No space left on device"
-  "unknown_option|--frobnicate|200||zop: unknown option '--frobnicate'\\n$usage"
-  "lone_dash|-|200||zop: unknown option '-'\\n$usage"
-  "help_and_more|--help now|200||zop: unexpected argument 'now'\\n$usage"
-  "two_directories|$work/issue $work/issue|200||zop: unexpected argument '$work/issue'\\n$usage"
-  "missing_directory|$work/nowhere|201||$cannot_read '$work/nowhere': No such file or directory"
-  "empty_argument|''|201||$cannot_read '': No such file or directory"
-  "a_file|$work/plain-file|201||$cannot_read '$work/plain-file': Not a directory"
-  "unenterable_directory|$work/locked|201||$cannot_read '$work/locked': Permission denied"
+  "unknown_option|--frobnicate|201||zop: unknown option '--frobnicate'\\n$usage"
+  "lone_dash|-|201||zop: unknown option '-'\\n$usage"
+  "help_and_more|--help now|201||zop: unexpected argument 'now'\\n$usage"
+  "two_directories|$work/issue $work/issue|201||zop: unexpected argument '$work/issue'\\n$usage"
+  "missing_directory|$work/nowhere|202||$cannot_read '$work/nowhere': No such file or directory"
+  "empty_argument|''|202||$cannot_read '': No such file or directory"
+  "a_file|$work/plain-file|202||$cannot_read '$work/plain-file': Not a directory"
+  "unenterable_directory|$work/locked|202||$cannot_read '$work/locked': Permission denied"
 )
 
 failed=0

@@ -28,8 +28,8 @@ through() {
   zop=$work/wrapper
 }
 
-# ZOP_PRINTER for the next start_zop.
-use_printer() { through "ZOP_PRINTER=$(printf %q "$1") exec \"\$ZOP\""; }
+# ZOP_PRINTER for the next start_zop; $2, options for env(1) to start zop with.
+use_printer() { through "ZOP_PRINTER=$(printf %q "$1") exec env ${2:-} \"\$ZOP\""; }
 
 # Fails unless the running zop's peak resident memory (VmHWM) is under 16 MB;
 # $1 names the case in the message.
@@ -134,7 +134,7 @@ run_table() {
     IFS='|' read -r name code message <<<"$row"
     [[ $name == ${FAULT_ROWS:-*} ]] || continue
     started=$(now_ms)
-    rm -rf "$issue" "$work/skipped" && mkdir "$issue"
+    rm -rf "$issue" "$work/skipped" "$work"/sink* "$work/group" && mkdir "$issue"
     (
       trap end_row EXIT
       "$name"

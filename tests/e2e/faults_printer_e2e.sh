@@ -9,7 +9,8 @@ source "$(dirname "$0")/faults_lib.sh"
 e2e_begin faults-printer "$@"
 
 # Starts zop on a 2000-line editorial with the given printer and asks for
-# the job $2 ("s" the page, "f" the whole file) at its first page. The job's
+# the job $2 ("s" the page, "f" the whole file) at its first page; $3 are
+# options for env(1) that zop is started through. The job's
 # bytes, as a printer that works would get them, are in $work/job.
 print_to() {
   wide_lines 2000 >"$issue/README.007"
@@ -18,7 +19,7 @@ print_to() {
   else
     { cat "$issue/README.007"; printf '\f\r\n'; } >"$work/job"
   fi
-  use_printer "$1"
+  use_printer "$1" "${3:-}"
   start_zop
   pass_title
   wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
@@ -71,9 +72,307 @@ printer_disk_fills() {
   echo "  the disk holds $((size / 81)) whole lines and $((size % 81)) bytes of the next"
 }
 
+# --- print commands ---------------------------------------------------------
+
+# A print command that copies its input into $work/sink, $1 bytes every $2 ms,
+# and makes $work/sink.eof when its input ends; its process group's id is
+# written to $work/group.
+slow_command() {
+  cat >"$work/slow_copy.py" <<'COPY'
+import os, sys, time
+sink, chunk, pause_ms = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+with open(sink, "wb", buffering=0) as out:
+    while True:
+        data = os.read(0, chunk)
+        if not data:
+            break
+        out.write(data)
+        time.sleep(pause_ms / 1000)
+open(sink + ".eof", "w").close()
+COPY
+  printf '|echo $$ >%q; exec python3 %q %q %d %d' "$work/group" "$work/slow_copy.py" \
+    "$work/sink" "$1" "$2"
+}
+
+# The command's whole process group is gone, and it never saw the end of its
+# input: the job it got is no whole job.
+check_command_cut() {
+  local group
+  group=$(cat "$work/group")
+  wait_until '! ps -eo pid=,pgid=,stat= | awk -v g="$group" '\''($1 == g || $2 == g) && $3 !~ /^Z/'\'' | grep -q .' 5 ||
+    fail "the command ($group) or its process group lives on"
+  [[ ! -e $work/sink.eof ]] || fail "the command saw a normal end of its input"
+  whole_line_prefix "$work/sink" "$work/job" || cmp -s -n "$(stat -c %s "$work/sink")" "$work/sink" "$work/job" ||
+    fail "the command got no start of the job"
+  echo "  the command got $(stat -c %s "$work/sink") of $(stat -c %s "$work/job") bytes"
+}
+
+# Sends the key $1 and fails unless the run ends within a second.
+ends_within_a_second() {
+  local started elapsed
+  started=$(now_ms)
+  send "$1"
+  wait_for_exit >/dev/null
+  elapsed=$(($(now_ms) - started))
+  ((elapsed < 1000)) || fail "the run ended $elapsed ms after $1"
+  echo "  ended $elapsed ms after $1"
+}
+
+# Ctrl+Z: zop stops with the shell's modes back, the command goes on (it is
+# not in the reader's job); then zop is continued in the foreground.
+suspend_and_resume() {
+  send C-z
+  wait_until '[[ -e $work/stopped ]]' || fail "Ctrl+Z did not stop zop"
+  [[ $(ps -o stat= -p "$zop_pid") == T* ]] || fail "zop is not stopped after Ctrl+Z"
+  cmp -s "$work/stty-before" "$work/stty-stopped" || fail "the modes are not the shell's while zop is stopped"
+  local group
+  group=$(cat "$work/group" 2>/dev/null)
+  if [[ -n $group ]]; then
+    [[ $(ps -o stat= -p "$group") != T* ]] || fail "the command was stopped with zop"
+  fi
+  touch "$work/resume"
+  wait_until '[[ ! -e $work/stopped ]]' || fail "the pane did not continue zop"
+}
+
+# After a job that ends well: the prompt is back, the printer has the whole
+# job, and E and * end the run.
+job_completes() {
+  wait_for_row 25 "$mid_prompt" 30 || fail "the prompt did not come back after the job"
+  cmp -s "$1" "$work/job" || fail "the printer did not get the whole job"
+  leave_program
+}
+
+command_reads_nothing() { print_to '|true' s; }
+command_closes_its_input() { print_to '|exec 0<&-; sleep 5' s; }
+
+# Reported at the title's first letter, as a path that cannot be opened.
+empty_command() {
+  use_printer '|'
+  start_zop
+  wait_for_exit >/dev/null
+}
+
+break_mid_command_job() {
+  print_to "$(slow_command 2048 20)" f
+  wait_for_bytes "$work/sink" 10000
+  ends_within_a_second C-c
+  check_command_cut
+}
+
+# The whole job is in the pipe; the command takes its time to finish.
+break_while_command_finishes() {
+  print_to "|echo \$\$ >'$work/group'; cat >'$work/sink'; sleep 30; touch '$work/sink.eof'" s
+  wait_for_bytes "$work/sink" "$(stat -c %s "$work/job")"
+  ends_within_a_second C-c
+  check_command_cut
+}
+
+sigterm_mid_command_job() {
+  print_to "$(slow_command 2048 20)" f
+  wait_for_bytes "$work/sink" 10000
+  kill -TERM "$zop_pid"
+  wait_for_exit >/dev/null
+  check_command_cut
+}
+
+# The command takes 10,000 bytes, closes its input and carries on: the next
+# write fails, and the fatal error ends the command too.
+fatal_error_mid_command_job() {
+  print_to "|echo \$\$ >'$work/group'; exec python3 -c 'import os, sys, time
+open(sys.argv[1], \"wb\").write(os.read(0, 10000))
+os.close(0)
+time.sleep(30)
+open(sys.argv[1] + \".eof\", \"w\")' '$work/sink'" f
+  wait_for_exit >/dev/null
+  check_command_cut
+}
+
+ctrl_z_mid_command_job() {
+  print_to "$(slow_command 2048 20)" f
+  wait_for_bytes "$work/sink" 10000
+  suspend_and_resume
+  job_completes "$work/sink"
+  wait_until '[[ -e $work/sink.eof ]]' 5 || fail "the command did not see its input end"
+}
+
+ctrl_z_while_command_finishes() {
+  print_to "|echo \$\$ >'$work/group'; cat >'$work/sink'; sleep 2" s
+  wait_for_bytes "$work/sink" "$(stat -c %s "$work/job")"
+  suspend_and_resume
+  job_completes "$work/sink"
+}
+
+# A FIFO printer that stalls: its reader takes the job's first $1 bytes into
+# $work/sink, then nothing until $work/release exists, then the rest. Its
+# pipe buffer is 4 KB, so that zop's write waits in the meantime.
+start_stalling_reader() {
+  rm -f "$work/fifo" "$work/release"
+  mkfifo "$work/fifo" || fail "cannot make a FIFO"
+  python3 - "$work/fifo" "$work/sink" "$1" "$work/release" <<'READER' &
+import fcntl, os, sys, time
+fifo, sink, first, release = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+fd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+fcntl.fcntl(fd, 1031, 4096)  # F_SETPIPE_SZ
+fcntl.fcntl(fd, fcntl.F_SETFL, 0)
+got = 0
+with open(sink, "wb", buffering=0) as out:
+    while True:
+        if got >= first and not os.path.exists(release):
+            time.sleep(0.02)
+            continue
+        data = os.read(fd, 4096 if got >= first else min(4096, first - got))
+        if not data:
+            if got:
+                break  # the writer is gone
+            time.sleep(0.01)  # no writer yet
+            continue
+        out.write(data)
+        got += len(data)
+READER
+  reader_pid=$!
+  at_row_end stop_slow_reader
+  wait_until '[[ -e $work/sink ]]' || fail "the FIFO's reader did not start"
+}
+
+# Ctrl+Z while a write waits for the stalled printer: zop stops at once.
+ctrl_z_during_stalled_write() {
+  start_stalling_reader 10000
+  print_to "$work/fifo" f
+  wait_for_bytes "$work/sink" 10000
+  suspend_and_resume
+  (($(stat -c %s "$work/sink") == 10000)) || fail "the printer was not stalled"
+  touch "$work/release"
+  wait_for_bytes "$work/sink" "$(stat -c %s "$work/job")" 30
+  job_completes "$work/sink"
+}
+
+# Ctrl+Z, then continued in the background (as bg does): zop must not take
+# the terminal from the shell; SIGTTOU stops it again until fg. The pane's
+# non-interactive job control leaves SIGTTOU and SIGTTIN ignored, where an
+# interactive shell gives its jobs the default: zop gets the default here.
+background_after_ctrl_z_mid_job() {
+  start_stalling_reader 10000
+  print_to "$work/fifo" f --default-signal=SIGTTOU,SIGTTIN
+  wait_for_bytes "$work/sink" 10000
+  send C-z
+  wait_until '[[ -e $work/stopped ]]' || fail "Ctrl+Z did not stop zop"
+  kill -CONT "$zop_pid"
+  wait_until '[[ $(ps -o stat= -p "$zop_pid") == T* ]]' 5 || fail "zop runs on in the background"
+  [[ $(pane '#{alternate_on}') == 0 ]] || fail "zop took the screen from the background"
+  touch "$work/resume" "$work/release"
+  wait_until '[[ ! -e $work/stopped ]]' || fail "the pane did not continue zop"
+  wait_for_bytes "$work/sink" "$(stat -c %s "$work/job")" 30
+  job_completes "$work/sink"
+}
+
+# --- terminal devices ---------------------------------------------------------
+
+# A serial printer: the slave of a pseudo-terminal, its master copied into
+# $work/sink. Every byte arrives unchanged, CR LF as CR LF.
+serial_printer() {
+  python3 - "$work/slave" "$work/sink" <<'PTY' &
+import os, pty, sys
+master, slave = pty.openpty()
+open(sys.argv[2], "wb").close()
+with open(sys.argv[1] + ".tmp", "w") as name:
+    name.write(os.ttyname(slave))
+os.rename(sys.argv[1] + ".tmp", sys.argv[1])
+with open(sys.argv[2], "ab", buffering=0) as out:
+    while True:
+        out.write(os.read(master, 4096))
+PTY
+  local pty_pid=$!
+  at_row_end "kill $pty_pid 2>/dev/null"
+  wait_until '[[ -s $work/slave ]]' || fail "no pseudo-terminal"
+  print_to "$(cat "$work/slave")" s
+  wait_for_bytes "$work/sink" "$(stat -c %s "$work/job")"
+  job_completes "$work/sink"
+  stty -F "$(cat "$work/slave")" -a | grep -q -- '-opost' || fail "the serial line is not set to raw output"
+}
+
+# The reader's own terminal is no printer: not ready, and nothing reaches the screen.
+own_terminal_is_not_ready() {
+  wide_lines 30 >"$issue/README.007"
+  through "ZOP_PRINTER=$1 exec \"\$ZOP\""
+  start_zop
+  pass_title
+  wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
+  send p
+  wait_for_row 25 "$(at_column 32 'Device Not Ready...')" || fail "the terminal was taken as a printer"
+  wait_for_row 25 "$mid_prompt" || fail "the prompt did not come back"
+  [[ $(screen_row 3) == "Line 1" && $(screen_row 23) == "Line 21" ]] || fail "the page was disturbed"
+  leave_program
+}
+printer_is_dev_tty() { own_terminal_is_not_ready /dev/tty; }
+printer_is_the_readers_terminal() { own_terminal_is_not_ready '$(tty)'; }
+
+# --- files and limits ---------------------------------------------------------
+
+# The file-size limit (ulimit -f, in KiB blocks) of 16 KiB: the write fails,
+# the file holds the job's first 16 KiB.
+printer_file_size_limit() {
+  wide_lines 2000 >"$issue/README.007"
+  { cat "$issue/README.007"; printf '\f\r\n'; } >"$work/job"
+  through 'ulimit -f 16; ZOP_PRINTER="$WORK/sink" exec "$ZOP"'
+  start_zop
+  pass_title
+  wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
+  send p
+  wait_for_row 25 "$choice_prompt" || fail "no print dialogue"
+  send f
+  wait_for_exit >/dev/null
+  local size
+  size=$(stat -c %s "$work/sink")
+  ((size == 16384)) || fail "the file holds $size bytes, not 16 KiB"
+  cmp -s -n "$size" "$work/sink" "$work/job" || fail "the file holds no start of the job"
+}
+
+# ZOP_PRINTER names the article being printed: the job prints the file as it
+# stood (2000 lines, more than the reader's buffer) and ends.
+printer_is_the_article() {
+  wide_lines 2000 >"$issue/README.007"
+  { cat "$issue/README.007"; cat "$issue/README.007"; printf '\f\r\n'; } >"$work/job"
+  use_printer README.007
+  start_zop
+  pass_title
+  wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
+  send p
+  wait_for_row 25 "$choice_prompt" || fail "no print dialogue"
+  send f
+  job_completes "$issue/README.007"
+}
+
+# A printer file that may not be written (immutable) gives error 1, EPERM,
+# an exit code of its own, not the one for a terminal that cannot be used.
+printer_file_not_permitted() {
+  touch "$work/locked"
+  chattr +i "$work/locked" 2>/dev/null || skip_row "chattr +i does not work here"
+  at_row_end 'chattr -i "$work/locked"'
+  use_printer "$work/locked"
+  start_zop
+  wait_for_exit >/dev/null
+}
+
 run_table \
   "printer_is_dev_full|159|zop: Runtime error 159: printer out of paper." \
   "fifo_reader_leaves_mid_job|160|zop: Runtime error 160: device write fault." \
   "printer_command_fails|160|zop: Runtime error 160: device write fault." \
   "printer_path_cannot_be_opened|2|zop: Runtime error 2: No such file or directory." \
-  "printer_disk_fills|159|zop: Runtime error 159: printer out of paper."
+  "printer_disk_fills|159|zop: Runtime error 159: printer out of paper." \
+  "command_reads_nothing|160|zop: Runtime error 160: device write fault." \
+  "command_closes_its_input|160|zop: Runtime error 160: device write fault." \
+  "empty_command|2|zop: Runtime error 2: No such file or directory." \
+  "break_mid_command_job|255|zop: ^C" \
+  "break_while_command_finishes|255|zop: ^C" \
+  "sigterm_mid_command_job|143|" \
+  "fatal_error_mid_command_job|160|zop: Runtime error 160: device write fault." \
+  "ctrl_z_mid_command_job|0|" \
+  "ctrl_z_while_command_finishes|0|" \
+  "ctrl_z_during_stalled_write|0|" \
+  "background_after_ctrl_z_mid_job|0|" \
+  "serial_printer|0|" \
+  "printer_is_dev_tty|0|" \
+  "printer_is_the_readers_terminal|0|" \
+  "printer_file_size_limit|159|zop: Runtime error 159: printer out of paper." \
+  "printer_is_the_article|0|" \
+  "printer_file_not_permitted|1|zop: Runtime error 1: Operation not permitted."
