@@ -4,7 +4,9 @@
 #              everything and runs every test
 #   make bench builds a release build with the benchmarks and runs them
 #              against less (BENCH_ARGS=--quick for a short smoke run)
-.PHONY: run test test-tools test-sanitize build clean bench
+#   make deb   builds the hardened Debian package into build/deb, with the
+#              flags of dpkg-buildflags
+.PHONY: run test test-tools test-sanitize build clean bench deb
 
 JOBS ?= $(shell nproc)
 
@@ -34,6 +36,9 @@ bench: test-tools
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOP_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build build/bench -j $(JOBS)
 	build/bench/bench/zop_pty_bench $(BENCH_ARGS) build/bench/zop
+
+deb:
+	JOBS=$(JOBS) bash cmake/make_deb.sh build/deb
 
 clean:
 	rm -rf build
