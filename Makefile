@@ -4,9 +4,7 @@
 #              everything and runs every test
 #   make bench builds a release build with the benchmarks and runs them
 #              against less (BENCH_ARGS=--quick for a short smoke run)
-#   make deb   builds the hardened Debian package into build/deb, with the
-#              flags of dpkg-buildflags
-.PHONY: run test test-tools test-sanitize build clean bench deb
+.PHONY: run test test-tools test-sanitize build clean bench
 
 JOBS ?= $(shell nproc)
 
@@ -37,6 +35,9 @@ bench: test-tools
 	cmake --build build/bench -j $(JOBS)
 	build/bench/bench/zop_pty_bench $(BENCH_ARGS) build/bench/zop
 
+# make deb builds the hardened Debian package into build/deb, with the flags
+# of dpkg-buildflags (cmake/make_deb.sh).
+.PHONY: deb
 deb:
 	JOBS=$(JOBS) bash cmake/make_deb.sh build/deb
 
