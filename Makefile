@@ -43,5 +43,11 @@ bench: test-tools
 	cmake --build build/bench -j $(JOBS)
 	build/bench/bench/zop_pty_bench $(BENCH_ARGS) build/bench/zop
 
+# make deb builds the hardened Debian package into build/deb, with the flags
+# of dpkg-buildflags (cmake/make_deb.sh).
+.PHONY: deb
+deb:
+	JOBS=$(JOBS) bash cmake/make_deb.sh build/deb
+
 clean:
 	rm -rf build

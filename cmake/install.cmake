@@ -1,34 +1,92 @@
 # Installation and the Debian package.
-#   cmake --install <build> --prefix <dir>   zop, its man page and the sample issue
-#   cpack -G DEB                             (from the build directory) zop_<version>_<arch>.deb
+#   cmake --install <build> --prefix <dir>   zop, its man page, the sample issue,
+#                                            the copyright file and the changelog
+#   make deb                                 the hardened package (cmake/make_deb.sh)
 include(GNUInstallDirs)
 
+set(ZOP_MAINTAINER "Mara Tennhold <mara.tennhold@pelvane-works.example>")
+
+# The release date in the changelog's form, "Tue, 22 Dec 2026 00:00:00 +0000".
+function(zop_changelog_date isoDate result)
+  if(NOT isoDate MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    message(FATAL_ERROR "ZOP_RELEASE_DATE is not YYYY-MM-DD: ${isoDate}")
+  endif()
+  set(year ${CMAKE_MATCH_1})
+  set(month ${CMAKE_MATCH_2})
+  set(paddedDay ${CMAKE_MATCH_3})
+  string(REGEX REPLACE "^0" "" month ${month})
+  string(REGEX REPLACE "^0" "" day ${paddedDay})
+  # Sakamoto's day of the week, 0 for Sunday.
+  set(monthOffsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  math(EXPR index "${month} - 1")
+  list(GET monthOffsets ${index} offset)
+  set(y ${year})
+  if(month LESS 3)
+    math(EXPR y "${year} - 1")
+  endif()
+  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
+  set(dayNames Sun Mon Tue Wed Thu Fri Sat)
+  set(monthNames Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(GET dayNames ${weekday} dayName)
+  list(GET monthNames ${index} monthName)
+  set(${result} "${dayName}, ${paddedDay} ${monthName} ${year} 00:00:00 +0000" PARENT_SCOPE)
+endfunction()
+zop_changelog_date(${ZOP_RELEASE_DATE} ZOP_CHANGELOG_DATE)
+
+# The man page and the changelog carry the version and the release date;
+# both are installed compressed, as gzip -9n makes them (no name, no time).
+find_program(ZOP_GZIP gzip REQUIRED)
+set(ZOP_GENERATED_DOCS ${CMAKE_CURRENT_BINARY_DIR}/generated)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/doc/zop.1.in ${ZOP_GENERATED_DOCS}/zop.1 @ONLY)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/cmake/package/changelog.in ${ZOP_GENERATED_DOCS}/changelog
+  @ONLY)
+foreach(document zop.1 changelog)
+  add_custom_command(OUTPUT ${ZOP_GENERATED_DOCS}/${document}.gz
+    COMMAND ${ZOP_GZIP} -9n -c ${document} > ${document}.gz
+    DEPENDS ${ZOP_GENERATED_DOCS}/${document}
+    WORKING_DIRECTORY ${ZOP_GENERATED_DOCS}
+    VERBATIM)
+  list(APPEND ZOP_COMPRESSED_DOCS ${ZOP_GENERATED_DOCS}/${document}.gz)
+endforeach()
+add_custom_target(zop_docs ALL DEPENDS ${ZOP_COMPRESSED_DOCS})
+
 install(TARGETS zop RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/doc/zop.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# A stripped install (the package's) also drops the compiler's note in
+# .comment and any .note section, as Debian's dh_strip does.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:zop>\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+install(FILES ${ZOP_GENERATED_DOCS}/zop.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/issue/ DESTINATION ${CMAKE_INSTALL_DATADIR}/zop/issue)
+install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package/copyright ${ZOP_GENERATED_DOCS}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zop)
 set(CPACK_PACKAGE_VENDOR "Pelvane Reader Works")
-set(CPACK_PACKAGE_CONTACT "Mara Tennhold <mara.tennhold@pelvane-works.example>")
+set(CPACK_PACKAGE_CONTACT "${ZOP_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "reader of issue 7 of the text-mode disk magazine Zantrel Oskin Pelvane")
 set(CPACK_PACKAGE_DESCRIPTION
-    "ZOP shows the animated title, the editorial, the menu and the articles of issue 7 of\n\
-the 1993 disk magazine Zantrel Oskin Pelvane on an 80x25 terminal, with the PC's\n\
-code page 437 glyphs and colours, and prints a page or a whole article.\n\
+    "ZOP shows the animated title, the editorial, the menu and the articles of\n\
+issue 7 of the 1993 disk magazine Zantrel Oskin Pelvane on an 80x25\n\
+terminal, with the PC's code page 437 glyphs and colours, and prints a page\n\
+or a whole article.\n\
 The sample issue is installed in /usr/share/zop/issue.")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZOP_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://pelvane-works.example/zop")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The dependencies are the shared libraries zop links, as dpkg-shlibdeps (from
-# dpkg-dev) finds them; without that tool, the packages of the libraries it links.
-find_program(ZOP_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(ZOP_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6")
-endif()
+# dpkg-dev) finds them; cpack stops where that tool is missing.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package/check_shlibdeps.cmake)
+# The package holds the program stripped; its debugging information stays in
+# the build directory.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)

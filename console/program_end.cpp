@@ -1,6 +1,8 @@
 #include "console/program_end.h"
 
+#include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/screen_model.h"
@@ -11,6 +13,12 @@ namespace {
 
 char Message[200];
 int PendingError = 0;
+
+// Where EndProgram jumps to: the innermost CallUntilEnd, and the exit code
+// it answers. A jump rather than an exception, so that the program needs no
+// C++ runtime library.
+std::jmp_buf* EndPoint = nullptr;
+int EndCode = 0;
 
 const char* DescribeError(int errorNumber) {
   switch (errorNumber) {
@@ -27,7 +35,24 @@ const char* DescribeError(int errorNumber) {
 
 }  // namespace
 
-[[noreturn]] void EndProgram(int exitCode) { throw ProgramEnd{exitCode}; }
+int CallUntilEnd(void (*routine)()) {
+  std::jmp_buf here;
+  std::jmp_buf* outer = EndPoint;
+  EndPoint = &here;
+  if (setjmp(here) == 0) {
+    routine();
+    EndPoint = outer;
+    return RoutineReturned;
+  }
+  EndPoint = outer;
+  return EndCode;
+}
+
+[[noreturn]] void EndProgram(int exitCode) {
+  if (EndPoint == nullptr) std::abort();  // an end outside any run
+  EndCode = exitCode;
+  std::longjmp(*EndPoint, 1);
+}
 
 void SetLastMessage(const char* message) {
   std::snprintf(Message, sizeof Message, "%s", message);

@@ -1,14 +1,18 @@
 // How a run ends: a normal end, a report that ends it (missing file, break),
-// or a fatal input/output error that names its error number. Ending unwinds
-// to the driver, which restores the terminal and returns the exit code.
+// or a fatal input/output error that names its error number. Ending jumps
+// back to the driver, which restores the terminal and returns the exit code.
 #pragma once
 
+#include <climits>
 #include <csignal>
 #include <cstddef>
 
-struct ProgramEnd {
-  int ExitCode;
-};
+// Calls routine; an EndProgram within it comes back here at once. Answers
+// that end's exit code, or RoutineReturned when routine returned by itself.
+// The jump skips the frames between, so none of them may hold an object
+// with a destructor (the program's own routines hold none).
+int CallUntilEnd(void (*routine)());
+constexpr int RoutineReturned = INT_MIN;  // no exit code
 
 [[noreturn]] void EndProgram(int exitCode);
 

@@ -33,12 +33,8 @@ int RunReader(const ConsoleBackend& backend) {
   ResetProgramEnd();
   ResetShellState();
   StartConsole(backend);
-  int exitCode = 0;
-  try {
-    Run();
-  } catch (const ProgramEnd& end) {
-    exitCode = end.ExitCode;
-  }
+  int exitCode = CallUntilEnd(Run);
+  if (exitCode == RoutineReturned) exitCode = 0;
   ResetShellState();
   return exitCode;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int Returned = -100;
+constexpr int Returned = RoutineReturned;
 const std::string MidFilePrompt =
     "Press \"C\" to continue, \"E\" to Exit file or \"P\" to Print file...";
 const std::string EndPrompt = "Press \"E\" to Exit file or \"P\" to Print file...";
@@ -23,12 +23,7 @@ int View(const char* name, std::vector<ScriptedKey> keys) {
   ResetShellState();
   StartConsole(TestConsoleBackend);
   ShellState.CurrentFile.Assign(name);
-  try {
-    ViewFile();
-  } catch (const ProgramEnd& end) {
-    return end.ExitCode;
-  }
-  return Returned;
+  return CallUntilEnd(ViewFile);
 }
 
 std::string Padded(const std::string& text, std::size_t column = 1) {

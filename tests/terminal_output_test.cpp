@@ -63,12 +63,7 @@ TEST_F(BrokenPipe, AFailedFrameEndsTheRunWithTheFatalErrorReport) {
   ResetScreen();  // the report is written on it
   int savedOutput = dup(STDOUT_FILENO);
   dup2(Ends[1], STDOUT_FILENO);
-  int exitCode = 0;
-  try {
-    WriteFrame("frame", 5);
-  } catch (const ProgramEnd& end) {
-    exitCode = end.ExitCode;
-  }
+  int exitCode = CallUntilEnd([] { WriteFrame("frame", 5); });
   dup2(savedOutput, STDOUT_FILENO);
   close(savedOutput);
   EXPECT_EQ(exitCode, EPIPE);

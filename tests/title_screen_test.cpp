@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int Returned = -100;
+constexpr int Returned = RoutineReturned;
 constexpr std::uint8_t Blank = 0x07;  // light grey on black, as the console starts
 const std::string Prompt = "Press ANY KEY to continue...";
 
@@ -29,12 +29,7 @@ int Title(std::vector<ScriptedKey> keys, int pendingError = 0) {
   StartConsole(TestConsoleBackend);
   SetBackground(0);
   if (pendingError != 0) SetPendingIoError(pendingError);
-  try {
-    TitleScreen();
-  } catch (const ProgramEnd& end) {
-    return end.ExitCode;
-  }
-  return Returned;
+  return CallUntilEnd(TitleScreen);
 }
 
 // A text the title writes, and the pause (0 to 3) before which it is on screen.

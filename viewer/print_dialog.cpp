@@ -39,6 +39,16 @@ off_t SizeNow(const TextFile& file) {
   return fstat(file.Descriptor, &info) == 0 ? info.st_size : 0;
 }
 
+// Runs one print job. A run that ends in the middle of it (the break key, a
+// refused write, a failed read) cuts the job first, so that a print command
+// never takes half a job for a whole one.
+void RunJob(void (*job)()) {
+  int exitCode = CallUntilEnd(job);
+  if (exitCode == RoutineReturned) return;
+  CutPrinterJob();
+  EndProgram(exitCode);
+}
+
 }  // namespace
 
 void PrintDialog(bool AtFileEnd) {
@@ -52,13 +62,8 @@ void PrintDialog(bool AtFileEnd) {
   if (!AtFileEnd) ShowInRow(ChoicePrompt, ChoicePromptColumn);
   for (;;) {
     std::uint8_t key = UpperCase(GetKey());
-    try {
-      if (key == 'S') PrintScreen();
-      if (key == 'F') PrintFile();
-    } catch (const ProgramEnd&) {
-      CutPrinterJob();  // the run ends in the middle of a job
-      throw;
-    }
+    if (key == 'S') RunJob(PrintScreen);
+    if (key == 'F') RunJob(PrintFile);
     if (key == 'S' || key == 'F' || key == 'Q') return;
   }
 }

@@ -37,6 +37,10 @@ std::uint8_t PrinterStatus(std::uint8_t) {
   return static_cast<std::uint8_t>(zop_printer_status());
 }
 
+// Nothing to end here: a job that the run leaves unfinished stays with the
+// page, which offers it marked as unfinished once the run has ended.
+void CutPrinterJob() {}
+
 void SendPrinterLine(const Text<80>& line) {
   std::uint8_t bytes[82];
   std::memcpy(bytes, line.Chars, line.Length);

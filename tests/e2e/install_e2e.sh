@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs ZOP into a temporary prefix and uses it as a newcomer would: the
-# man page renders without a single warning, the installed program reads the
-# installed sample issue in an 80x25 tmux window, and the Debian package holds
-# the program, its page and the issue, and depends on what the program links.
+# man page renders without a single warning and the installed program reads
+# the installed sample issue in an 80x25 tmux window. (The Debian package has
+# a test of its own, package_e2e.sh.)
 #
 # Usage: install_e2e.sh <path to the built zop> <source directory>
 set -u
@@ -33,49 +33,20 @@ issue_files=(README.007 FILE1.007 FILE2.007 FILE3.007 FILE4.007 FILE5.007 FILE6.
 cmake --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 ||
   fail "cmake --install: $(cat "$work/install.log")"
 [[ -x $prefix/bin/zop ]] || fail "bin/zop is not installed"
-[[ -f $prefix/share/man/man1/zop.1 ]] || fail "share/man/man1/zop.1 is not installed"
+for path in share/man/man1/zop.1.gz share/doc/zop/copyright share/doc/zop/changelog.gz; do
+  [[ -f $prefix/$path ]] || fail "$path is not installed"
+done
 for name in "${issue_files[@]}"; do
   cmp -s "$source_dir/issue/$name" "$prefix/share/zop/issue/$name" ||
     fail "share/zop/issue/$name is missing or differs from issue/$name"
 done
 
 # --- The installed man page: rendered, with every groff warning a failure ----
-MANWIDTH=80 man --warnings=w -l "$prefix/share/man/man1/zop.1" >"$work/man.txt" 2>"$work/man.err" ||
+MANWIDTH=80 man --warnings=w -l "$prefix/share/man/man1/zop.1.gz" >"$work/man.txt" 2>"$work/man.err" ||
   fail "man -l failed: $(cat "$work/man.err")"
 [[ -s $work/man.err ]] && fail "man -l warned: $(cat "$work/man.err")"
 for heading in NAME SYNOPSIS DESCRIPTION OPTIONS PRINTING ENVIRONMENT FILES "EXIT STATUS"; do
   grep -q "^$heading\$" "$work/man.txt" || fail "the man page has no section $heading"
-done
-
-# --- The Debian package --------------------------------------------------------
-cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/deb" >"$work/cpack.log" 2>&1 ||
-  fail "cpack: $(cat "$work/cpack.log")"
-debs=("$work"/deb/zop_*.deb)
-deb=${debs[0]}
-[[ -f $deb ]] || fail "cpack made no zop_*.deb: $(cat "$work/cpack.log")"
-[[ $(dpkg-deb -f "$deb" Package) == zop ]] || fail "the package is not named zop"
-dpkg-deb --contents "$deb" >"$work/contents.txt" || fail "dpkg-deb --contents failed"
-for path in usr/bin/zop usr/share/man/man1/zop.1 "${issue_files[@]/#/usr/share/zop/issue/}"; do
-  grep -q " \./$path\$" "$work/contents.txt" || fail "the package does not hold /$path"
-done
-# Every shared library the program needs must come from a package it depends on.
-package_of() {
-  local path real
-  real=$(realpath "$1")
-  for path in "$1" "$real" "${real#/usr}"; do
-    dpkg -S "$path" 2>/dev/null | head -n 1 | cut -d: -f1 | grep . && return 0
-  done
-  return 1
-}
-dpkg-deb -f "$deb" Depends | tr ',|' '\n' | sed 's/^ *//; s/[ (].*//' >"$work/depends.txt"
-for library in $(objdump -p "$prefix/bin/zop" | awk '$1 == "NEEDED" { print $2 }'); do
-  # ldd names most libraries by soname, the dynamic loader by its path.
-  library_path=$(ldd "$prefix/bin/zop" |
-    awk -v lib="$library" '$1 == lib { print $3 } $1 ~ ("/" lib "$") { print $1 }')
-  [[ -n $library_path ]] || fail "ldd does not resolve $library"
-  owner=$(package_of "$library_path") || fail "no installed package owns $library_path"
-  grep -qxF "$owner" "$work/depends.txt" ||
-    fail "zop links $library (from $owner), but the package depends on: $(paste -sd' ' "$work/depends.txt")"
 done
 
 # --- The installed program on the installed issue, in tmux ---------------------
@@ -149,4 +120,4 @@ wait_for_exit 30 || fail "zop did not end: $(show_screen)"
 exit_code=$(cat "$work/exit-code")
 [[ $exit_code == 0 ]] || fail "zop ended with exit code $exit_code, expected 0"
 
-echo "PASS: installed, man page clean, package complete, installed zop read the installed issue"
+echo "PASS: installed, man page clean, installed zop read the installed issue"
