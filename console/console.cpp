@@ -25,6 +25,13 @@ void CheckBreak() {
   EndProgram(255);
 }
 
+void ServiceSignals() {
+  CheckBreak();
+  if (Backend == nullptr) return;
+  Backend->PollInput();
+  CheckBreak();
+}
+
 void UpdateScreen() {
   if (Screen.Changed || Screen.BellsPending) Backend->Render();
 }

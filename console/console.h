@@ -33,6 +33,13 @@ extern volatile std::sig_atomic_t BreakRequested;
 // end of the line being sent.
 void CheckBreak();
 
+// For work that can run long without a key read or a write (skipping a
+// line of many gigabytes): acts on a pending break key as CheckBreak does,
+// and lets the backend serve what came in meanwhile (a suspend, a resize,
+// keys typed, which stay queued). Does nothing more before the console is
+// started.
+void ServiceSignals();
+
 // The key queue: one byte per code, an extended key as 0 then its scan code.
 constexpr std::size_t KeyQueueCapacity = 512;
 std::size_t KeyQueueRoom();
