@@ -97,10 +97,12 @@ inline std::size_t Available(TextFile& file) {
 // map. Most lines end within the next two words, which are chosen between
 // without a branch that would depend on the line's length.
 inline std::size_t NextLineEnd(TextFile& file) {
-  std::uint64_t next = file.CarriageReturns[file.Word + 1], after = file.CarriageReturns[file.Word + 2];
-  std::size_t skip = file.Bits != 0 ? 0 : next != 0 ? 1 : 2;
-  file.Bits = file.Bits != 0 ? file.Bits : next != 0 ? next : after;
-  file.Word += skip;
+  std::uint64_t bits = file.Bits, next = file.CarriageReturns[file.Word + 1];
+  std::uint64_t after = file.CarriageReturns[file.Word + 2];
+  std::uint64_t firstEmpty = 0 - static_cast<std::uint64_t>(bits == 0);  // all ones when it is 0
+  std::uint64_t bothEmpty = firstEmpty & (0 - static_cast<std::uint64_t>(next == 0));
+  file.Bits = bits | (firstEmpty & next) | (bothEmpty & after);
+  file.Word += (firstEmpty & 1) + (bothEmpty & 1);
   while (file.Bits == 0) file.Bits = file.CarriageReturns[++file.Word];
   return 64 * file.Word + static_cast<std::size_t>(std::countr_zero(file.Bits));
 }
