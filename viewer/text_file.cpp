@@ -1,5 +1,6 @@
 #include "viewer/text_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -139,30 +140,24 @@ inline void StartLine(const TextFile& file, std::size_t from, std::size_t count,
 
 // Consumes bytes up to the next CR, the mark or the end, keeping the first 80
 // of them in line (which is empty). Returns true when it stopped at a CR
-// (which it leaves unconsumed).
+// (which it leaves unconsumed). A line longer than the bytes read is taken
+// part by part, serving the console on the way.
 bool TakeUntilCarriageReturn(TextFile& file, Text<80>& line) {
-  if (Available(file) == 0) return false;
-  std::size_t end = NextLineEnd(file);
-  std::size_t run = end - file.Position;
-  StartLine(file, file.Position, run < 80 ? run : 80, line);
-  file.Position = end;
-  if (end < file.Limit) return true;
-  // The line goes on past the bytes read: its rest, part by part.
-  std::uint64_t unserved = run;
+  std::uint64_t unserved = 0;
   for (;;) {
+    if (Available(file) == 0) return false;
+    std::size_t end = NextLineEnd(file);
+    std::size_t run = end - file.Position;
+    std::size_t copy = std::min(run, sizeof line.Chars - line.Length);
+    std::memcpy(line.Chars + line.Length, file.Buffer + file.Position, copy);
+    line.Length += copy;
+    file.Position = end;
+    if (end < file.Limit) return true;
+    unserved += run;
     if (unserved >= TextFileServiceBytes) {
       unserved = 0;
       ServiceSignals();
     }
-    if (Available(file) == 0) return false;
-    end = NextLineEnd(file);
-    run = end - file.Position;
-    std::size_t room = 80 - line.Length;
-    std::memcpy(line.Chars + line.Length, file.Buffer + file.Position, run < room ? run : room);
-    line.Length += run < room ? run : room;
-    file.Position = end;
-    if (end < file.Limit) return true;
-    unserved += run;
   }
 }
 

@@ -27,8 +27,8 @@ struct TextFile {
   // bit, not the result of a search through the bytes. The two words after
   // the limit's may be looked at, never used.
   std::uint64_t CarriageReturns[TextFileBufferBytes / 64 + 3];
-  std::size_t Word = 0;       // the map word that holds Position
-  std::uint64_t Bits = 0;     // that word without the bits before Position
+  std::size_t Word = 0;       // the map word the search for the next CR starts in
+  std::uint64_t Bits = 0;     // that word without the bits of the CRs consumed
   std::size_t Position = 0;   // next byte to read in Buffer
   std::size_t Filled = 0;     // bytes of Buffer that hold file data
   std::size_t Limit = 0;      // the first 1Ah in Buffer, or Filled
@@ -43,10 +43,10 @@ bool OpenTextFile(TextFile& file, const Text<N>& name);
 bool OpenTextFileNamed(TextFile& file, const char* name);
 
 // True when no byte is left or the next byte is 1Ah; consumes nothing.
+// With bytes of the buffer left before the limit it is not, and that is
+// known without a call; otherwise TextFileEnded reads on to tell.
 bool TextFileEnded(TextFile& file);
-inline bool TextFileAtEnd(TextFile& file) {
-  return file.Position >= file.Limit && TextFileEnded(file);  // bytes left in Buffer: not at the end
-}
+inline bool TextFileAtEnd(TextFile& file) { return file.Position >= file.Limit && TextFileEnded(file); }
 
 // Reads one line into line (its first 80 bytes) and skips the rest of it.
 // A line longer than TextFileServiceBytes serves the console as it goes, so
