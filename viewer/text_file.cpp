@@ -21,29 +21,38 @@ constexpr std::uint8_t CarriageReturn = 0x0D;
 constexpr std::uint8_t LineFeed = 0x0A;
 constexpr std::uint8_t EndOfFileMark = 0x1A;
 
-// The CRs of one 64-byte block of the buffer, and whether it holds a 1Ah.
-std::uint64_t ScanBlock(const std::uint8_t* block, bool& holdsMark) {
+// Maps the CRs of the first blocks (64 bytes each) of the buffer. Returns
+// true when one of them holds a 1Ah.
+bool MapBlocks(TextFile& file, std::size_t blocks) {
 #if defined(__SSE2__)
   const __m128i carriageReturn = _mm_set1_epi8(static_cast<char>(CarriageReturn));
   const __m128i mark = _mm_set1_epi8(static_cast<char>(EndOfFileMark));
-  const __m128i* parts = reinterpret_cast<const __m128i*>(block);
-  __m128i p0 = _mm_load_si128(parts), p1 = _mm_load_si128(parts + 1);
-  __m128i p2 = _mm_load_si128(parts + 2), p3 = _mm_load_si128(parts + 3);
   auto returns = [&](__m128i bytes) {
     return static_cast<std::uint64_t>(
         static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriageReturn))));
   };
-  __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(p0, mark), _mm_cmpeq_epi8(p1, mark)),
-                               _mm_or_si128(_mm_cmpeq_epi8(p2, mark), _mm_cmpeq_epi8(p3, mark)));
-  holdsMark |= _mm_movemask_epi8(marks) != 0;
-  return returns(p0) | returns(p1) << 16 | returns(p2) << 32 | returns(p3) << 48;
-#else
-  std::uint64_t returns = 0;
-  for (int b = 0; b < 64; ++b) {
-    if (block[b] == CarriageReturn) returns |= std::uint64_t{1} << b;
-    holdsMark |= block[b] == EndOfFileMark;
+  __m128i marks = _mm_setzero_si128();
+  for (std::size_t w = 0; w < blocks; ++w) {
+    const __m128i* parts = reinterpret_cast<const __m128i*>(file.Buffer + 64 * w);
+    __m128i p0 = _mm_load_si128(parts), p1 = _mm_load_si128(parts + 1);
+    __m128i p2 = _mm_load_si128(parts + 2), p3 = _mm_load_si128(parts + 3);
+    file.CarriageReturns[w] = returns(p0) | returns(p1) << 16 | returns(p2) << 32 | returns(p3) << 48;
+    marks = _mm_or_si128(marks, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(p0, mark), _mm_cmpeq_epi8(p1, mark)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(p2, mark), _mm_cmpeq_epi8(p3, mark))));
   }
-  return returns;
+  return _mm_movemask_epi8(marks) != 0;
+#else
+  bool holdsMark = false;
+  for (std::size_t w = 0; w < blocks; ++w) {
+    std::uint64_t returns = 0;
+    for (std::size_t b = 0; b < 64; ++b) {
+      std::uint8_t byte = file.Buffer[64 * w + b];
+      if (byte == CarriageReturn) returns |= std::uint64_t{1} << b;
+      holdsMark |= byte == EndOfFileMark;
+    }
+    file.CarriageReturns[w] = returns;
+  }
+  return holdsMark;
 #endif
 }
 
@@ -51,10 +60,7 @@ std::uint64_t ScanBlock(const std::uint8_t* block, bool& holdsMark) {
 // sets the bit of the limit.
 void MapBuffer(TextFile& file) {
   std::size_t wholeBlocks = file.Filled / 64;
-  bool holdsMark = false;
-  for (std::size_t w = 0; w < wholeBlocks; ++w) {
-    file.CarriageReturns[w] = ScanBlock(file.Buffer + 64 * w, holdsMark);
-  }
+  bool holdsMark = MapBlocks(file, wholeBlocks);
   std::uint64_t tail = 0;  // the last bytes of the file, byte by byte
   for (std::size_t at = 64 * wholeBlocks; at < file.Filled; ++at) {
     if (file.Buffer[at] == CarriageReturn) tail |= std::uint64_t{1} << (at % 64);
