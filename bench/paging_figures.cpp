@@ -1,6 +1,8 @@
 // ZOP and less side by side on one numbered file, each in its own terminal,
-// turn by turn: latency and bytes of single page turns, pages typed ahead,
-// wake-ups while idle; then the title prompt's frames and the pty floor.
+// in several runs of a fresh ZOP and a fresh less: latency, processor time
+// and bytes of single page turns with the pty floor for each program's
+// bytes, pages typed ahead; in the first run also the title prompt's
+// frames, the first screen and the wake-ups while idle.
 #include <termios.h>
 #include <unistd.h>
 
