@@ -88,6 +88,20 @@ std::string MixedLinesFile(std::uint64_t bytes) {
   });
 }
 
+std::string BinaryFile(std::uint64_t bytes) {
+  return Generated("binary-" + std::to_string(bytes) + ".bin", bytes, [bytes](std::FILE* file) {
+    std::string block(1u << 20, '\0');
+    std::uint64_t state = 11;
+    for (std::uint64_t written = 0; written < bytes; written += block.size()) {
+      for (char& byte : block) {
+        byte = static_cast<char>(NextRandom(state) & 0xFF);
+        if (byte == '\x1a') byte = '\0';
+      }
+      std::fwrite(block.data(), 1, std::min<std::uint64_t>(block.size(), bytes - written), file);
+    }
+  });
+}
+
 std::string OneLineFile(std::uint64_t bytes) {
   return Generated("one-line-" + std::to_string(bytes) + ".txt", bytes + 2, [bytes](std::FILE* file) {
     std::string chunk = Filler("", 1, 1u << 20);

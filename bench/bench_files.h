@@ -21,5 +21,9 @@ std::string NumberedFile(std::uint64_t lines);
 // characters. Returns its path.
 std::string MixedLinesFile(std::uint64_t bytes);
 
+// A file of the given size of pseudo-random bytes, any byte but 1Ah (so that
+// it is read to its end): a binary file. Returns its path.
+std::string BinaryFile(std::uint64_t bytes);
+
 // A file that is one line of the given length, then CR LF. Returns its path.
 std::string OneLineFile(std::uint64_t bytes);

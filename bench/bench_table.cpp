@@ -35,6 +35,12 @@ std::string MedianAndP95(const std::vector<double>& values, int decimals) {
   return Fixed(Median(values), decimals) + " / " + Fixed(Percentile(values, 0.95), decimals);
 }
 
+std::string MedianAndRange(const std::vector<double>& values, int decimals) {
+  if (values.empty()) return "";
+  auto [least, most] = std::minmax_element(values.begin(), values.end());
+  return Fixed(Median(values), decimals) + " (" + Fixed(*least, decimals) + "-" + Fixed(*most, decimals) + ")";
+}
+
 const char* YesNo(bool met) { return met ? "yes" : "no"; }
 
 void PrintTable(const std::vector<std::string>& heading, const std::vector<TableRow>& rows) {

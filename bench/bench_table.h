@@ -22,6 +22,8 @@ std::vector<double> PairRatios(const std::vector<double>& a, const std::vector<d
 std::string Fixed(double value, int decimals);
 // "median / p95" of the values.
 std::string MedianAndP95(const std::vector<double>& values, int decimals);
+// "median (min-max)" of the values: the spread over several runs.
+std::string MedianAndRange(const std::vector<double>& values, int decimals);
 const char* YesNo(bool met);
 
 void PrintTable(const std::vector<std::string>& heading, const std::vector<TableRow>& rows);

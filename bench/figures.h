@@ -14,12 +14,13 @@ struct BenchRun {
   std::vector<double> TitleLengthsMs;  // from every ZOP run that passed the title
 };
 
-// Page turns, bytes per turn and first screen, typed-ahead throughput, idle
-// wake-ups, the title prompt's frames, and the pty floor.
+// Page turns (per turn, per line, processor time, bytes, the pty floor),
+// typed-ahead throughput and bytes, first screen, idle wake-ups and the
+// title prompt's frames, over several runs.
 void PagingFigures(BenchRun& run);
 // Start to first frame.
 void StartFigures(BenchRun& run);
-// Peak resident memory after paging three files.
+// Peak resident memory after paging four files.
 void MemoryFigures(BenchRun& run);
 // Line reading against cat, and the title's length.
 void LineReadingFigures(BenchRun& run);

@@ -32,7 +32,8 @@ void LineReader(benchmark::State& state) {
 }
 BENCHMARK(LineReader)->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// The machine's limit for the same work: read in big blocks and find every CR.
+// One memchr per line end, as the reader used to find them: read in big blocks
+// and find every CR.
 void MemchrScan(benchmark::State& state) {
   static char buffer[1 << 17];
   std::uint64_t lines = 0;

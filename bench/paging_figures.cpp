@@ -1,6 +1,8 @@
 // ZOP and less side by side on one numbered file, each in its own terminal,
-// turn by turn: latency and bytes of single page turns, pages typed ahead,
-// wake-ups while idle; then the title prompt's frames and the pty floor.
+// in several runs of a fresh ZOP and a fresh less: latency, processor time
+// and bytes of single page turns with the pty floor for each program's
+// bytes, pages typed ahead; in the first run also the title prompt's
+// frames, the first screen and the wake-ups while idle.
 #include <termios.h>
 #include <unistd.h>
 
@@ -84,18 +86,34 @@ std::vector<double> FloorTurns(const BenchRun& run, const std::string& frame, in
 
 namespace {
 
-// Single turns, the two programs in turn; who goes first alternates. Then
-// both wait at a prompt for two seconds.
-void SingleTurns(BenchRun& run, PtySession& zop, PtySession& less, int turns) {
-  Series latency, bytes;
-  double worstExcess = -1e9;
-  std::vector<double> textBytes;
-  std::string lessTurnBytes;
+// What one run of the two programs gives: a fresh ZOP and a fresh less on
+// the same file, single turns first, then pages typed ahead.
+struct PagingRun {
+  double ZopTurnMs, LessTurnMs;    // median of the run's single turns
+  double ZopCpuMs, LessCpuMs;      // processor time per single turn
+  double ZopFloorMs, LessFloorMs;  // the pty floor for a turn's bytes of each
+  std::size_t ZopTurnBytes, LessTurnBytes;  // the bytes of the turn the floor echoes
+  double ZopLinesPerSecond, LessLinesPerSecond, ZopPagesPerSecond, LessPagesPerSecond;
+  double ZopTypedBytes, LessTypedBytes;     // written while the typed-ahead keys were answered
+};
+
+// Every single turn of every run, for the percentiles and the worst turn.
+struct AllTurns {
+  std::vector<double> ZopMs, LessMs, ZopBytes, LessBytes, TextBytes;
+  double WorstExcess = -1e9;  // the most bytes a ZOP turn sent beyond its page's text
+};
+
+// Single turns, the two programs in turn; who goes first alternates.
+void SingleTurns(const BenchRun& run, PtySession& zop, PtySession& less, int turns, PagingRun& figures,
+                 AllTurns& all) {
+  std::vector<double> zopMs, lessMs;
+  std::string zopTurnBytes, lessTurnBytes;
+  std::uint64_t zopCpu = CpuNanoseconds(zop), lessCpu = CpuNanoseconds(less);
   for (int i = 1; i <= turns; ++i) {
     std::uint64_t zopFirst = 1 + static_cast<std::uint64_t>(i) * ZopPageLines;
     ScreenTest zopPage = ZopPage(zopFirst);
     ScreenTest lessPage = LessPage(1 + static_cast<std::uint64_t>(i) * LessPageLines, LessLaterPrompt);
-    less.Capturing = i == 2;
+    zop.Capturing = less.Capturing = i == 2;
     Turn zopTurn{}, lessTurn{};
     if (i % 2) {
       zopTurn = TimedTurn(zop, "C", zopPage);
@@ -104,80 +122,64 @@ void SingleTurns(BenchRun& run, PtySession& zop, PtySession& less, int turns) {
       lessTurn = TimedTurn(less, " ", lessPage);
       zopTurn = TimedTurn(zop, "C", zopPage);
     }
+    if (zop.Capturing) zopTurnBytes = zop.Captured;
     if (less.Capturing) lessTurnBytes = less.Captured;
-    less.Capturing = false;
-    latency.Zop.push_back(zopTurn.Milliseconds);
-    latency.Less.push_back(lessTurn.Milliseconds);
-    bytes.Zop.push_back(zopTurn.Bytes);
-    bytes.Less.push_back(lessTurn.Bytes);
-    textBytes.push_back(static_cast<double>(ZopPageTextBytes(zopFirst)));
-    worstExcess = std::max(worstExcess, zopTurn.Bytes - textBytes.back());
+    zop.Capturing = less.Capturing = false;
+    zopMs.push_back(zopTurn.Milliseconds);
+    lessMs.push_back(lessTurn.Milliseconds);
+    all.ZopBytes.push_back(zopTurn.Bytes);
+    all.LessBytes.push_back(lessTurn.Bytes);
+    all.TextBytes.push_back(static_cast<double>(ZopPageTextBytes(zopFirst)));
+    all.WorstExcess = std::max(all.WorstExcess, zopTurn.Bytes - all.TextBytes.back());
   }
-  std::uint64_t zopSwitches = ContextSwitches(zop), lessSwitches = ContextSwitches(less);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  zopSwitches = ContextSwitches(zop) - zopSwitches;
-  lessSwitches = ContextSwitches(less) - lessSwitches;
-  std::vector<double> floor = FloorTurns(run, lessTurnBytes, turns);
-
-  double latencyRatio = Median(PairRatios(latency.Zop, latency.Less));
-  run.Rows.push_back({"page turn, ms (median / p95 of " + std::to_string(turns) + ")", MedianAndP95(latency.Zop, 3),
-                      MedianAndP95(latency.Less, 3), Fixed(latencyRatio, 2), "median <= 0.30 ms, ahead of less",
-                      YesNo(Median(latency.Zop) <= 0.30 && latencyRatio < 1)});
-  run.Rows.push_back({"page turn, pty floor: an echo of less's " + std::to_string(lessTurnBytes.size()) +
-                          " bytes, ms (median / p95)",
-                      "", MedianAndP95(floor, 3), "", "", ""});
-  run.Rows.push_back({"bytes per page turn (median / p95)", MedianAndP95(bytes.Zop, 0),
-                      MedianAndP95(bytes.Less, 0), Fixed(Median(PairRatios(bytes.Zop, bytes.Less)), 2),
-                      "<= text of the page + 128 (text: median " + Fixed(Median(textBytes), 0) +
-                          "; worst turn: text + " + Fixed(worstExcess, 0) + ")",
-                      YesNo(worstExcess <= 128)});
-  run.Rows.push_back({"wake-ups idle 2 s at a pager prompt (context switches)", std::to_string(zopSwitches),
-                      std::to_string(lessSwitches), "", "0", YesNo(zopSwitches == 0)});
+  figures.ZopCpuMs = static_cast<double>(CpuNanoseconds(zop) - zopCpu) / 1e6 / turns;
+  figures.LessCpuMs = static_cast<double>(CpuNanoseconds(less) - lessCpu) / 1e6 / turns;
+  figures.ZopTurnMs = Median(zopMs);
+  figures.LessTurnMs = Median(lessMs);
+  all.ZopMs.insert(all.ZopMs.end(), zopMs.begin(), zopMs.end());
+  all.LessMs.insert(all.LessMs.end(), lessMs.begin(), lessMs.end());
+  figures.ZopTurnBytes = zopTurnBytes.size();
+  figures.LessTurnBytes = lessTurnBytes.size();
+  figures.ZopFloorMs = Median(FloorTurns(run, zopTurnBytes, turns));
+  figures.LessFloorMs = Median(FloorTurns(run, lessTurnBytes, turns));
 }
 
-// Pages typed ahead, written as fast as each terminal takes them.
-void TypedAhead(BenchRun& run, PtySession& zop, PtySession& less, std::uint64_t pagesTurned) {
-  const std::uint64_t keys = run.Quick ? 500 : 5000;
-  const int repetitions = run.Quick ? 1 : 3;
-  Series linesPerSecond;
-  std::vector<double> zopPagesPerSecond, lessPagesPerSecond;
-  std::uint64_t zopPages = pagesTurned, lessPages = pagesTurned;
-  for (int r = 0; r < repetitions; ++r) {
-    ScreenTest zopLast = ZopPage(1 + (zopPages + keys) * ZopPageLines);
-    auto start = std::chrono::steady_clock::now();
-    StreamKeysUntil(zop, 'C', keys, zopLast, 60, "the last page typed ahead");
-    zopPagesPerSecond.push_back(static_cast<double>(keys) / (MillisecondsSince(start) / 1000));
-    zopPages += keys;
-    ScreenTest lessLast = LessPage(1 + (lessPages + keys) * LessPageLines, LessLaterPrompt);
-    start = std::chrono::steady_clock::now();
-    StreamKeysUntil(less, ' ', keys, lessLast, 60, "the last page typed ahead");
-    lessPagesPerSecond.push_back(static_cast<double>(keys) / (MillisecondsSince(start) / 1000));
-    lessPages += keys;
-    linesPerSecond.Zop.push_back(zopPagesPerSecond.back() * ZopPageLines);
-    linesPerSecond.Less.push_back(lessPagesPerSecond.back() * LessPageLines);
-  }
-  double ratio = Median(PairRatios(linesPerSecond.Zop, linesPerSecond.Less));
-  run.Rows.push_back({"typed ahead, " + std::to_string(keys) + " page keys: lines/s (pages/s), median of " +
-                          std::to_string(repetitions),
-                      Fixed(Median(linesPerSecond.Zop), 0) + " (" + Fixed(Median(zopPagesPerSecond), 0) + ")",
-                      Fixed(Median(linesPerSecond.Less), 0) + " (" + Fixed(Median(lessPagesPerSecond), 0) + ")",
-                      Fixed(ratio, 2), ">= 2 x less's lines/s", YesNo(ratio >= 2)});
+// Page keys written as fast as each terminal takes them, after the single
+// turns, until the last page is on the grid.
+void TypedAhead(std::uint64_t keys, PtySession& zop, PtySession& less, std::uint64_t pagesTurned,
+                PagingRun& figures) {
+  ScreenTest zopLast = ZopPage(1 + (pagesTurned + keys) * ZopPageLines);
+  std::uint64_t before = zop.BytesRead;
+  auto start = std::chrono::steady_clock::now();
+  StreamKeysUntil(zop, 'C', keys, zopLast, 60, "the last page typed ahead");
+  figures.ZopPagesPerSecond = static_cast<double>(keys) / (MillisecondsSince(start) / 1000);
+  DrainOutput(zop, 3);
+  figures.ZopTypedBytes = static_cast<double>(zop.BytesRead - before);
+  ScreenTest lessLast = LessPage(1 + (pagesTurned + keys) * LessPageLines, LessLaterPrompt);
+  before = less.BytesRead;
+  start = std::chrono::steady_clock::now();
+  StreamKeysUntil(less, ' ', keys, lessLast, 60, "the last page typed ahead");
+  figures.LessPagesPerSecond = static_cast<double>(keys) / (MillisecondsSince(start) / 1000);
+  DrainOutput(less, 3);
+  figures.LessTypedBytes = static_cast<double>(less.BytesRead - before);
+  figures.ZopLinesPerSecond = figures.ZopPagesPerSecond * ZopPageLines;
+  figures.LessLinesPerSecond = figures.LessPagesPerSecond * LessPageLines;
 }
 
-}  // namespace
-
-void PagingFigures(BenchRun& run) {
-  const int turns = run.Quick ? 20 : 200;
-  const std::uint64_t pages = 1 + turns + (run.Quick ? 500 : 3 * 5000) + 10;
-  std::string directory = MakeIssueDirectory(NumberedFile(pages * LessPageLines));
-
+// One run. The first also gives the title prompt's frames, the first
+// screen's bytes and the wake-ups while idle.
+PagingRun OneRun(BenchRun& run, const std::string& directory, int turns, std::uint64_t keys, bool first,
+                 AllTurns& all) {
+  PagingRun figures{};
   PtySession zop, less;
   StartZop(zop, run.Zop, directory);
   run.TitleLengthsMs.push_back(PassTitle(zop));
-  PromptFrames prompt = WatchTitlePrompt(zop, run.Quick ? 0.5 : 1.5);
-  run.Rows.push_back({"title prompt: bytes per colour frame (ms per frame)",
-                      Fixed(prompt.BytesPerFrame, 1) + " (" + Fixed(prompt.MillisecondsPerFrame, 1) + ")", "", "",
-                      "<= 64 bytes", YesNo(prompt.BytesPerFrame <= 64)});
+  if (first) {
+    PromptFrames prompt = WatchTitlePrompt(zop, run.Quick ? 0.5 : 1.5);
+    run.Rows.push_back({"title prompt: bytes per colour frame (ms per frame)",
+                        Fixed(prompt.BytesPerFrame, 1) + " (" + Fixed(prompt.MillisecondsPerFrame, 1) + ")", "",
+                        "", "<= 64 bytes", YesNo(prompt.BytesPerFrame <= 64)});
+  }
   ReachMenu(zop);
   std::uint64_t before = zop.BytesRead;
   SendKeys(zop, "A");
@@ -188,15 +190,92 @@ void PagingFigures(BenchRun& run) {
   WaitForScreen(less, LessPage(1, LessFirstPrompt), 10, "less's first screen");
   DrainOutput(less, 3);
   double lessFirstScreen = static_cast<double>(less.BytesRead);
-  run.Rows.push_back({"bytes, first full screen (ZOP: the file after A at the menu; less: from exec)",
-                      Fixed(zopFirstScreen, 0), Fixed(lessFirstScreen, 0),
-                      Fixed(zopFirstScreen / lessFirstScreen, 2), "", ""});
-
-  SingleTurns(run, zop, less, turns);
-  TypedAhead(run, zop, less, static_cast<std::uint64_t>(turns));
+  if (first) {
+    run.Rows.push_back({"bytes, first full screen (ZOP: the file after A at the menu; less: from exec)",
+                        Fixed(zopFirstScreen, 0), Fixed(lessFirstScreen, 0),
+                        Fixed(zopFirstScreen / lessFirstScreen, 2), "", ""});
+  }
+  SingleTurns(run, zop, less, turns, figures, all);
+  if (first) {
+    std::uint64_t zopSwitches = ContextSwitches(zop), lessSwitches = ContextSwitches(less);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    zopSwitches = ContextSwitches(zop) - zopSwitches;
+    lessSwitches = ContextSwitches(less) - lessSwitches;
+    run.Rows.push_back({"wake-ups idle 2 s at a pager prompt (context switches)", std::to_string(zopSwitches),
+                        std::to_string(lessSwitches), "", "0", YesNo(zopSwitches == 0)});
+  }
+  TypedAhead(keys, zop, less, static_cast<std::uint64_t>(turns), figures);
   QuitZop(zop);
   EndSession(less, "q", 5);
+  return figures;
+}
+
+template <typename Field>
+std::vector<double> Each(const std::vector<PagingRun>& runs, Field field) {
+  std::vector<double> values;
+  for (const PagingRun& figures : runs) values.push_back(field(figures));
+  return values;
+}
+
+}  // namespace
+
+void PagingFigures(BenchRun& run) {
+  const int runs = run.Quick ? 2 : 5;
+  const int turns = run.Quick ? 20 : 200;
+  const std::uint64_t keys = run.Quick ? 500 : 5000;
+  const std::uint64_t pages = 1 + static_cast<std::uint64_t>(turns) + keys + 10;
+  std::string directory = MakeIssueDirectory(NumberedFile(pages * LessPageLines));
+  std::vector<PagingRun> results;
+  AllTurns all;
+  for (int r = 0; r < runs; ++r) results.push_back(OneRun(run, directory, turns, keys, r == 0, all));
   RemoveIssueDirectory(directory);
+
+  const std::string spread = "median (min-max) of " + std::to_string(runs) + " runs";
+  auto zopTurn = Each(results, [](const PagingRun& f) { return f.ZopTurnMs; });
+  auto lessTurn = Each(results, [](const PagingRun& f) { return f.LessTurnMs; });
+  auto turnRatio = PairRatios(zopTurn, lessTurn);
+  run.Rows.push_back({"page turn, ms: " + spread + " of " + std::to_string(turns) + " turns each; p95 of all",
+                      MedianAndRange(zopTurn, 3) + "; " + Fixed(Percentile(all.ZopMs, 0.95), 3),
+                      MedianAndRange(lessTurn, 3) + "; " + Fixed(Percentile(all.LessMs, 0.95), 3),
+                      MedianAndRange(turnRatio, 2), "median <= 0.25 ms and ZOP/less <= 0.67 (1.5 x ahead)",
+                      YesNo(Median(zopTurn) <= 0.25 && Median(turnRatio) <= 1 / 1.5)});
+  auto zopLine = Each(results, [](const PagingRun& f) { return 1000 * f.ZopTurnMs / ZopPageLines; });
+  auto lessLine = Each(results, [](const PagingRun& f) { return 1000 * f.LessTurnMs / LessPageLines; });
+  auto lineRatio = PairRatios(zopLine, lessLine);
+  run.Rows.push_back({"page turn per line of text, us (ZOP turns " + std::to_string(ZopPageLines) + " lines, less " +
+                          std::to_string(LessPageLines) + "): " + spread,
+                      MedianAndRange(zopLine, 2), MedianAndRange(lessLine, 2), MedianAndRange(lineRatio, 2),
+                      "ZOP/less <= 0.67 (1.5 x ahead)", YesNo(Median(lineRatio) <= 1 / 1.5)});
+  auto zopCpu = Each(results, [](const PagingRun& f) { return f.ZopCpuMs; });
+  auto lessCpu = Each(results, [](const PagingRun& f) { return f.LessCpuMs; });
+  run.Rows.push_back({"processor time per page turn, ms: " + spread, MedianAndRange(zopCpu, 3),
+                      MedianAndRange(lessCpu, 3), MedianAndRange(PairRatios(zopCpu, lessCpu), 2), "", ""});
+  run.Rows.push_back({"page turn, pty floor: a trivial program echoing one turn's bytes (ZOP " +
+                          std::to_string(results.front().ZopTurnBytes) + ", less " +
+                          std::to_string(results.front().LessTurnBytes) + "), ms: " + spread,
+                      MedianAndRange(Each(results, [](const PagingRun& f) { return f.ZopFloorMs; }), 3),
+                      MedianAndRange(Each(results, [](const PagingRun& f) { return f.LessFloorMs; }), 3), "", "",
+                      ""});
+  run.Rows.push_back({"bytes per page turn (median / p95 of all turns)", MedianAndP95(all.ZopBytes, 0),
+                      MedianAndP95(all.LessBytes, 0), Fixed(Median(PairRatios(all.ZopBytes, all.LessBytes)), 2),
+                      "<= text of the page + 64 on every turn (text: median " + Fixed(Median(all.TextBytes), 0) +
+                          "; worst turn: text + " + Fixed(all.WorstExcess, 0) + ")",
+                      YesNo(all.WorstExcess <= 64)});
+  auto zopLines = Each(results, [](const PagingRun& f) { return f.ZopLinesPerSecond; });
+  auto lessLines = Each(results, [](const PagingRun& f) { return f.LessLinesPerSecond; });
+  auto typedRatio = PairRatios(zopLines, lessLines);
+  run.Rows.push_back({"typed ahead, " + std::to_string(keys) + " page keys: lines/s: " + spread + "; pages/s",
+                      MedianAndRange(zopLines, 0) + "; " +
+                          Fixed(Median(Each(results, [](const PagingRun& f) { return f.ZopPagesPerSecond; })), 0),
+                      MedianAndRange(lessLines, 0) + "; " +
+                          Fixed(Median(Each(results, [](const PagingRun& f) { return f.LessPagesPerSecond; })), 0),
+                      MedianAndRange(typedRatio, 2), ">= 2 x less's lines/s", YesNo(Median(typedRatio) >= 2)});
+  auto zopTyped = Each(results, [](const PagingRun& f) { return f.ZopTypedBytes / 1e6; });
+  auto lessTyped = Each(results, [](const PagingRun& f) { return f.LessTypedBytes / 1e6; });
+  run.Rows.push_back({"typed ahead: MB written for the " + std::to_string(keys) +
+                          " keys (ZOP skips the frames between keys it already has, less draws each): " + spread,
+                      MedianAndRange(zopTyped, 3), MedianAndRange(lessTyped, 3),
+                      MedianAndRange(PairRatios(zopTyped, lessTyped), 4), "", ""});
 }
 
 int EchoFloor(const char* path) {

@@ -1,12 +1,15 @@
 // The whole-program benchmark: ZOP and less on the same files, in 80x25
 // pseudo-terminals, in one run, printed as one table.
 //
-//   zop_pty_bench [--quick] [path to zop]
+//   zop_pty_bench [--quick] [--only WORD] [path to zop]
+//
+// --only runs the figures whose name holds WORD (for working on one).
 #include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +55,9 @@ std::string SelfPath() {
 std::vector<std::string> Heading(const BenchRun& run) {
   utsname system{};
   uname(&system);
+  char date[32];
+  std::time_t now = std::time(nullptr);
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
   return {
       std::string("ZOP against less") + (run.Quick ? " (quick run: fewer repetitions, smaller files)" : ""),
       "machine: " + std::to_string(std::thread::hardware_concurrency()) + " cores, " + ProcessorName() +
@@ -59,6 +65,7 @@ std::vector<std::string> Heading(const BenchRun& run) {
       std::string("zop: ") + run.Zop + ", built by " + __VERSION__ + ", " + ZOP_BENCH_BUILD,
       "less: " + FirstLineOf("less --version"),
       "terminal: 80x25 pty, TERM=xterm-256color; pairs alternate ZOP and less",
+      std::string("run: ") + date + "; MB are 10^6 bytes; the Met column is worked out from the goals in this run",
   };
 }
 
@@ -69,13 +76,16 @@ int main(int argc, char** argv) {
   BenchRun run;
   run.Zop = ZOP_PROGRAM;
   run.Self = SelfPath();
+  const char* only = "";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--quick") == 0) {
       run.Quick = true;
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      only = argv[++i];
     } else if (argv[i][0] != '-') {
       run.Zop = std::filesystem::absolute(argv[i]);  // the programs start in other directories
     } else {
-      std::fprintf(stderr, "usage: %s [--quick] [path to zop]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--quick] [--only WORD] [path to zop]\n", argv[0]);
       return 2;
     }
   }
@@ -91,6 +101,7 @@ int main(int argc, char** argv) {
       {"title length", TitleLengthFigure},
   };
   for (const auto& figure : figures) {
+    if (std::strstr(figure.Name, only) == nullptr) continue;
     std::fprintf(stderr, "zop_pty_bench: %s\n", figure.Name);
     try {
       figure.Measure(run);

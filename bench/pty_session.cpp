@@ -4,10 +4,10 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -80,6 +80,11 @@ std::size_t Exchange(PtySession& session, int timeoutMs, std::string_view& keys)
                            waitingFor + "\n" + ScreenDump(session));
 }
 
+std::string ProcessFile(const PtySession& session, const char* name) {
+  std::ifstream file("/proc/" + std::to_string(session.Child) + "/" + name);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
 std::uint64_t StatusNumber(const std::string& text, const char* field) {
   auto at = text.find(field);
   return at == std::string::npos ? 0 : std::strtoull(text.c_str() + at + std::strlen(field), nullptr, 10);
@@ -99,7 +104,8 @@ PtySession::~PtySession() {
 }
 
 void StartSession(PtySession& session, const std::string& name,
-                  const std::vector<std::string>& arguments, const std::string& directory) {
+                  const std::vector<std::string>& arguments, const std::string& directory,
+                  const std::vector<std::string>& extraEnvironment) {
   session.Name = name;
   ResetVt(session.Screen);
   session.BytesRead = 0;
@@ -118,6 +124,7 @@ void StartSession(PtySession& session, const std::string& name,
         "ZOP_PRINTER=/dev/null", std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"),
         std::string("HOME=") + (std::getenv("HOME") ? std::getenv("HOME") : "/tmp"),
     };
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> argv, envp;
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     for (const auto& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
@@ -176,30 +183,39 @@ std::uint64_t StreamKeysUntil(PtySession& session, char key, std::uint64_t count
 }
 
 std::uint64_t ContextSwitches(const PtySession& session) {
-  std::ifstream file("/proc/" + std::to_string(session.Child) + "/status");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string text = ProcessFile(session, "status");
   return StatusNumber(text, "\nvoluntary_ctxt_switches:") +
          StatusNumber(text, "\nnonvoluntary_ctxt_switches:");
 }
 
+std::uint64_t CpuNanoseconds(const PtySession& session) {
+  return std::strtoull(ProcessFile(session, "schedstat").c_str(), nullptr, 10);  // its first field
+}
+
+long PeakResidentKib(const PtySession& session) {
+  return static_cast<long>(StatusNumber("\n" + ProcessFile(session, "status"), "\nVmHWM:"));
+}
+
 long EndSession(PtySession& session, std::string_view quitKeys, double timeoutSeconds) {
+  long peak = PeakResidentKib(session);
   SendKeys(session, quitKeys);
   auto deadline = After(timeoutSeconds);
-  rusage usage{};
   int status = 0;
-  while (wait4(session.Child, &status, WNOHANG, &usage) == 0) {
+  // Until it has ended: an ended program (a zombie) no longer shows VmHWM.
+  while (waitpid(session.Child, &status, WNOHANG) == 0) {
+    peak = std::max(peak, PeakResidentKib(session));
     if (Clock::now() >= deadline) {
       kill(session.Child, SIGKILL);
-      wait4(session.Child, &status, 0, &usage);
+      waitpid(session.Child, &status, 0);
       break;
     }
     std::string_view noKeys;
-    Exchange(session, 10, noKeys);
+    Exchange(session, 1, noKeys);
   }
   close(session.Master);
   session.Master = -1;
   session.Closed = true;
-  return usage.ru_maxrss;
+  return peak;
 }
 
 std::string ScreenDump(const PtySession& session) {

@@ -34,9 +34,11 @@ double MillisecondsSince(std::chrono::steady_clock::time_point start);
 
 using ScreenTest = std::function<bool(const VtScreen&)>;
 
-// Starts the program in the directory, with a clean environment.
+// Starts the program in the directory, with a clean environment (and the
+// extra entries given).
 void StartSession(PtySession& session, const std::string& name,
-                  const std::vector<std::string>& arguments, const std::string& directory);
+                  const std::vector<std::string>& arguments, const std::string& directory,
+                  const std::vector<std::string>& extraEnvironment = {});
 
 // Reads output until the test holds; throws, showing the screen, after the
 // timeout.
@@ -60,8 +62,17 @@ std::uint64_t StreamKeysUntil(PtySession& session, char key, std::uint64_t count
 // The scheduler's count of times the program gave up or lost the processor.
 std::uint64_t ContextSwitches(const PtySession& session);
 
+// The processor time the program has used so far, in nanoseconds.
+std::uint64_t CpuNanoseconds(const PtySession& session);
+
+// The program's own peak resident memory so far (VmHWM), in KiB; 0 once it
+// has ended.
+long PeakResidentKib(const PtySession& session);
+
 // Writes the quit keys and waits for the program to end (killing it after
-// the timeout). Returns its peak resident memory in KiB.
+// the timeout). Returns its peak resident memory in KiB, the last VmHWM read
+// while it still ran: the parent's memory, which ru_maxrss of a child
+// carries over exec, plays no part.
 long EndSession(PtySession& session, std::string_view quitKeys, double timeoutSeconds);
 
 // The screen as text, for error reports.

@@ -116,6 +116,7 @@ long QuitZop(PtySession& session) {
   return EndSession(session, "*", 10);
 }
 
-void StartLess(PtySession& session, const std::string& directory) {
-  StartSession(session, "less", {"less", "FILE1.007"}, directory);
+void StartLess(PtySession& session, const std::string& directory, bool binary) {
+  StartSession(session, "less", {"less", "FILE1.007"}, directory,
+               binary ? std::vector<std::string>{"LESSCHARSET=ascii"} : std::vector<std::string>{});
 }

@@ -43,4 +43,6 @@ void ReachMenu(PtySession& session);
 // From ZOP at a prompt of FILE1.007: E, then * at the menu. Returns peak RSS in KiB.
 long QuitZop(PtySession& session);
 
-void StartLess(PtySession& session, const std::string& directory);
+// less on FILE1.007. A binary file is shown in ASCII (<XX> for a high
+// byte), so that the screen emulator and less agree on every glyph's width.
+void StartLess(PtySession& session, const std::string& directory, bool binary = false);

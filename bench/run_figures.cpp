@@ -21,7 +21,8 @@ extern char** environ;
 
 namespace {
 
-std::string Megabytes(long kibibytes) { return Fixed(static_cast<double>(kibibytes) / 1024, 1); }
+// MB of 10^6 bytes, from KiB.
+std::string Megabytes(long kibibytes) { return Fixed(static_cast<double>(kibibytes) * 1024 / 1e6, 2); }
 
 // How less goes through a file once its first screen is up.
 enum class LessPaging { ToTheEnd, SomePagesThenEnd, OnePage };
@@ -30,6 +31,8 @@ struct MemoryCase {
   std::string Name;
   std::string Path;
   LessPaging Less;
+  bool Binary;       // less asks whether to show it
+  bool ThreePointSix;  // the goal is also <= 3.6 MB
 };
 
 // How far ZOP has read into FILE1.007: the offset of its open descriptor.
@@ -79,8 +82,17 @@ ZopPaging ZopPeakAfterPaging(BenchRun& run, const std::string& directory, std::u
 
 long LessPeakAfterPaging(const MemoryCase& file, const std::string& directory) {
   PtySession less;
-  StartLess(less, directory);
-  WaitForScreen(less, LessPrompt(LessFirstPrompt), 300, "less's first screen");
+  StartLess(less, directory, file.Binary);
+  if (file.Binary) {
+    WaitForScreen(less, [](const VtScreen& screen) {
+                    for (int row = 1; row <= VtRows; ++row) {
+                      if (VtRowText(screen, row).find("See it anyway?") != std::string::npos) return true;
+                    }
+                    return false;
+                  }, 10, "less's question about a binary file");
+    SendKeys(less, "y");
+  }
+  WaitForScreen(less, LessPrompt(LessFirstPrompt), 30, "less's first screen");
   switch (file.Less) {
     case LessPaging::ToTheEnd:
       StreamKeysUntil(less, ' ', 0, LessPrompt(LessEndPrompt), 300, "less's end");
@@ -140,39 +152,43 @@ void StartFigures(BenchRun& run) {
     EndSession(less, "q", 5);
   }
   RemoveIssueDirectory(directory);
-  double ratio = Median(PairRatios(zopTimes, lessTimes));
-  run.Rows.push_back({"start to first full frame, ms (median / p95 of " + std::to_string(starts) + ")",
-                      MedianAndP95(zopTimes, 2), MedianAndP95(lessTimes, 2), Fixed(ratio, 2),
-                      "no slower than less", YesNo(ratio <= 1)});
+  auto ratios = PairRatios(zopTimes, lessTimes);
+  run.Rows.push_back({"start to first full frame, ms (median / p95 of " + std::to_string(starts) +
+                          "; ratio: median (min-max) of the pairs)",
+                      MedianAndP95(zopTimes, 2), MedianAndP95(lessTimes, 2), MedianAndRange(ratios, 2),
+                      "no slower than less", YesNo(Median(ratios) <= 1)});
 }
 
 void MemoryFigures(BenchRun& run) {
   const std::uint64_t big = run.Quick ? 64ull << 20 : 1ull << 30;
   const std::uint64_t line = run.Quick ? 20'000'000 : 200'000'000;
+  const std::uint64_t binary = run.Quick ? 4ull << 20 : 16ull << 20;
   const MemoryCase files[] = {
-      {"a 100,000-line file", NumberedFile(100000), LessPaging::ToTheEnd},
+      {"a 100,000-line file", NumberedFile(100000), LessPaging::ToTheEnd, false, false},
       {"a " + Fixed(static_cast<double>(big) / (1 << 20), 0) + " MiB file (less: 200 pages, then G)",
-       MixedLinesFile(big), LessPaging::SomePagesThenEnd},
+       MixedLinesFile(big), LessPaging::SomePagesThenEnd, false, false},
+      {"a binary file of " + Fixed(static_cast<double>(binary) / (1 << 20), 0) +
+           " MiB, no 1Ah (less: LESSCHARSET=ascii, y, 200 pages, then G)",
+       BinaryFile(binary), LessPaging::SomePagesThenEnd, true, true},
       {"one line of " + Fixed(static_cast<double>(line) / 1e6, 0) + " MB (less: one page)", OneLineFile(line),
-       LessPaging::OnePage},
+       LessPaging::OnePage, false, true},
   };
   const double pagingSeconds = run.Quick ? 10 : 90;
-  long lessReference = 0;
+  constexpr double GoalKib = 3.6e6 / 1024;
   for (const auto& file : files) {
     std::string directory = MakeIssueDirectory(file.Path);
     ZopPaging zop = ZopPeakAfterPaging(run, directory, std::filesystem::file_size(file.Path), pagingSeconds);
     long less = LessPeakAfterPaging(file, directory);
     RemoveIssueDirectory(directory);
-    if (lessReference == 0) lessReference = less;
     std::string zopFigure = Megabytes(zop.PeakKib);
     if (zop.FractionRead < 1) {
       zopFigure += " (stopped after " + Fixed(pagingSeconds, 0) + " s, " + Fixed(zop.FractionRead * 100, 1) +
                    "% read)";
     }
-    run.Rows.push_back({"peak RSS, MB, after paging " + file.Name, zopFigure, Megabytes(less),
+    bool met = 2 * zop.PeakKib <= 3 * less && zop.FractionRead == 1 && (!file.ThreePointSix || static_cast<double>(zop.PeakKib) <= GoalKib);
+    run.Rows.push_back({"peak RSS (VmHWM), MB, after paging " + file.Name, zopFigure, Megabytes(less),
                         Fixed(static_cast<double>(zop.PeakKib) / static_cast<double>(less), 2),
-                        "<= 1.5 x less on the 100,000-line file (" + Megabytes(lessReference * 3 / 2) + ")",
-                        YesNo(2 * zop.PeakKib <= 3 * lessReference && zop.FractionRead == 1)});
+                        std::string("<= 1.5 x less") + (file.ThreePointSix ? " and <= 3.6 MB" : ""), YesNo(met)});
   }
 }
 
@@ -181,15 +197,17 @@ void LineReadingFigures(BenchRun& run) {
   double gigabytes = static_cast<double>(std::filesystem::file_size(path)) / 1e9;
   CatSeconds(path);  // the page cache, warm
   ReaderSeconds(path);
+  const int pairs = run.Quick ? 2 : 7;
   std::vector<double> reader, cat;
-  for (int i = 0; i < (run.Quick ? 1 : 5); ++i) {
+  for (int i = 0; i < pairs; ++i) {
     reader.push_back(gigabytes / ReaderSeconds(path));
     cat.push_back(gigabytes / CatSeconds(path));
   }
-  double ratio = Median(PairRatios(reader, cat));
-  run.Rows.push_back({"line reading, " + Fixed(gigabytes, 2) + " GB warm, GB/s (less column: cat > /dev/null)",
-                      Fixed(Median(reader), 2), Fixed(Median(cat), 2), Fixed(ratio, 2), ">= 0.5 x cat",
-                      YesNo(ratio >= 0.5)});
+  auto ratios = PairRatios(reader, cat);
+  run.Rows.push_back({"line reading, " + Fixed(gigabytes, 2) + " GB warm, GB/s (less column: cat > /dev/null): " +
+                          "median (min-max) of " + std::to_string(pairs) + " pairs",
+                      MedianAndRange(reader, 2), MedianAndRange(cat, 2), MedianAndRange(ratios, 2), ">= 0.5 x cat",
+                      YesNo(Median(ratios) >= 0.5)});
 }
 
 void TitleLengthFigure(BenchRun& run) {

@@ -25,6 +25,13 @@ void CheckBreak() {
   EndProgram(255);
 }
 
+void ServiceSignals() {
+  CheckBreak();
+  if (Backend == nullptr) return;
+  Backend->PollInput();
+  CheckBreak();
+}
+
 void UpdateScreen() {
   if (Screen.Changed || Screen.BellsPending) Backend->Render();
 }
@@ -60,8 +67,6 @@ void PutLine(const char* text) {
   PutText(text);
   PutText("\r\n");
 }
-
-void PollConsole() { Backend->PollInput(); }
 
 bool KeyAvailable() {
   if (KeyCount == 0) Backend->PollInput();

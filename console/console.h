@@ -33,6 +33,14 @@ extern volatile std::sig_atomic_t BreakRequested;
 // end of the line being sent.
 void CheckBreak();
 
+// For work that can run long without a key read or a write (skipping a
+// line of many gigabytes, waiting on a printer): acts on a pending break key
+// as CheckBreak does, and lets the backend serve what came in meanwhile,
+// without waiting (a suspend, which stops the run here and goes on here, a
+// resize, keys typed, which stay queued). Does nothing more before the
+// console is started.
+void ServiceSignals();
+
 // The key queue: one byte per code, an extended key as 0 then its scan code.
 constexpr std::size_t KeyQueueCapacity = 512;
 std::size_t KeyQueueRoom();
@@ -53,12 +61,6 @@ void PutText(const Text<N>& text) { PutText(text.Chars, text.Length); }
 void PutLine(const char* text);
 template <std::size_t N>
 void PutLine(const Text<N>& text) { PutText(text); PutText("\r\n"); }
-
-// Lets the backend take in what came meanwhile, without waiting: typed keys
-// (they stay queued), the break key, Ctrl+Z (the run is suspended here and
-// goes on here). For a routine that waits on something else (a device), so
-// that the reader can still stop or suspend the run.
-void PollConsole();
 
 bool KeyAvailable();
 std::uint8_t GetKey();

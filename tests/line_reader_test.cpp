@@ -80,6 +80,23 @@ TEST(LineReader, CrLfSplitAcrossTheBufferEdgeSkipsTheLf) {
   EXPECT_EQ(lines[1], "next");
 }
 
+TEST(LineReader, LinesOfEveryLengthAndRunsOfEmptyLinesAcrossTheBuffer) {
+  // Line ends at every offset within and across 64-byte blocks, lines longer
+  // than the 128 bytes after a line end, and thousands of empty lines.
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int round = 0; bytes.size() < 3 * TextFileBufferBytes; ++round) {
+    for (int length = 0; length <= 300; ++length) {
+      std::string line(static_cast<std::size_t>(length), static_cast<char>('a' + (length + round) % 26));
+      bytes += line + (length % 3 == 0 ? "\r" : "\r\n");
+      expected.push_back(line.substr(0, 80));
+    }
+    bytes += std::string(5000, '\r');
+    expected.insert(expected.end(), 5000, "");
+  }
+  EXPECT_EQ(ReadAllLines(bytes), expected);
+}
+
 TEST(LineReader, OnlyRegularFilesOpen) {
   IssueDirectory directory;
   static TextFile file;

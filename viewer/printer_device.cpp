@@ -98,11 +98,7 @@ void WaitAMoment() { poll(nullptr, 0, 10); }
 
 // While the program waits on the printer, the break key and Ctrl+Z are acted
 // on as at a prompt.
-void StayAnswerable() {
-  CheckBreak();
-  PollConsole();
-  CheckBreak();
-}
+void StayAnswerable() { ServiceSignals(); }
 
 // True once the command has ended; it is left to be collected.
 bool JobCommandEnded() {

@@ -11,13 +11,28 @@
 
 constexpr std::size_t TextFileBufferBytes = 128 * 1024;
 
+// While the rest of a long line is skipped, the console is served (the break
+// key, a suspend) after every this many bytes.
+constexpr std::uint64_t TextFileServiceBytes = 8 << 20;
+
+// Bytes after the buffer that a line's copy may load but never keeps.
+constexpr std::size_t TextFileCopySlack = 80;
+
 struct TextFile {
   int Descriptor = -1;
-  std::uint8_t Buffer[TextFileBufferBytes];
-  std::size_t Position = 0;  // next byte to read in Buffer
-  std::size_t Filled = 0;    // bytes of Buffer that hold file data
-  std::size_t MarkAt = 0;    // offset of the first 1Ah in Buffer at or after Position, or Filled
-  bool MarkSeen = false;     // a 1Ah has been reached: the file ends there
+  alignas(64) std::uint8_t Buffer[TextFileBufferBytes + TextFileCopySlack];
+  // Bit b of word w is set when Buffer[64 w + b] is a CR before Limit, and
+  // the bit of Limit itself is set too, so that a search for the next line
+  // end always stops. Made once per read: a line's end is then the next set
+  // bit, not the result of a search through the bytes. The two words after
+  // the limit's may be looked at, never used.
+  std::uint64_t CarriageReturns[TextFileBufferBytes / 64 + 3];
+  std::size_t Word = 0;       // the map word the search for the next CR starts in
+  std::uint64_t Bits = 0;     // that word without the bits of the CRs consumed
+  std::size_t Position = 0;   // next byte to read in Buffer
+  std::size_t Filled = 0;     // bytes of Buffer that hold file data
+  std::size_t Limit = 0;      // the first 1Ah in Buffer, or Filled
+  bool MarkFound = false;     // the first 1Ah is at Limit: the file ends there
 };
 
 // Opens a regular file by its name, unchanged, in the current directory.
@@ -28,9 +43,14 @@ bool OpenTextFile(TextFile& file, const Text<N>& name);
 bool OpenTextFileNamed(TextFile& file, const char* name);
 
 // True when no byte is left or the next byte is 1Ah; consumes nothing.
-bool TextFileAtEnd(TextFile& file);
+// With bytes of the buffer left before the limit it is not, and that is
+// known without a call; otherwise TextFileEnded reads on to tell.
+bool TextFileEnded(TextFile& file);
+inline bool TextFileAtEnd(TextFile& file) { return file.Position >= file.Limit && TextFileEnded(file); }
 
 // Reads one line into line (its first 80 bytes) and skips the rest of it.
+// A line longer than TextFileServiceBytes serves the console as it goes, so
+// the break key ends the run however long the line.
 void ReadTextLine(TextFile& file, Text<80>& line);
 
 void CloseTextFile(TextFile& file);

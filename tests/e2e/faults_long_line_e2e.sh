@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# A line of 64 GiB (a sparse file: 21 lines, then zero bytes to 64 GiB, so
+# that it takes no disk) while the pager skips it and while the whole file
+# is printed: the break key, SIGTERM and Ctrl+Z are each acted on within a
+# second, although skipping the line takes half a minute. After Ctrl+Z the
+# terminal is the shell's until the run is continued; the break key then
+# still ends it. The printer keeps the 21 lines it got, and no form feed.
+#
+# Usage: faults_long_line_e2e.sh <path to the built zop> <source directory>
+set -u
+source "$(dirname "$0")/faults_lib.sh"
+e2e_begin faults-long-line "$@"
+
+huge_file() {
+  numbered_lines 21 >"$issue/README.007"
+  truncate -s 64G "$issue/README.007" || fail "cannot make a sparse file of 64 GiB"
+}
+
+# True once zop has read more than 64 MiB into README.007 through one of
+# its descriptors: it is skipping the long line.
+in_long_line() {
+  local info
+  for info in /proc/"$zop_pid"/fdinfo/*; do
+    [[ $(readlink "/proc/$zop_pid/fd/${info##*/}" 2>/dev/null) == "$issue/README.007" ]] || continue
+    (($(awk '/^pos:/ { print $2 }' "$info" 2>/dev/null) > 64 << 20)) && return 0
+  done
+  return 1
+}
+
+# Polls the condition $1 for at most a second; fails with $2 unless it holds.
+within_a_second() {
+  local started=$(now_ms)
+  until eval "$1"; do
+    (($(now_ms) - started <= 1000)) || fail "$2 (not within a second)"
+    sleep 0.02
+  done
+  echo "  $2: $(($(now_ms) - started)) ms"
+}
+
+zop_gone() { ! kill -0 "$zop_pid" 2>/dev/null; }
+zop_stopped() { [[ $(ps -o stat= -p "$zop_pid") == T* ]]; }
+
+# Into the long line: viewing (C after the first page) or printing (P, F).
+view_long_line() {
+  huge_file
+  start_zop
+  pass_title
+  wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
+  send c
+  wait_until in_long_line || fail "zop did not go into the long line"
+}
+print_long_line() {
+  huge_file
+  rm -f "$work/printer"  # the printer file of an earlier row
+  start_zop
+  pass_title
+  wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
+  send p
+  wait_for_row 25 "$choice_prompt" || fail "no print dialogue"
+  send f
+  wait_until in_long_line || fail "the print job did not go into the long line"
+}
+
+check_printer_kept_lines() {
+  cmp -s "$work/printer" <(numbered_lines 21) ||
+    fail "the printer holds $(wc -c <"$work/printer") bytes, not the 21 lines sent before the long line"
+}
+
+# Ctrl+Z stops zop within a second and gives the terminal back; continued,
+# it takes the screen again and goes on with the line, and the break key
+# ends it.
+suspend_then_break() {
+  send C-z
+  within_a_second zop_stopped "Ctrl+Z stopped zop"
+  wait_until '[[ -e $work/stopped ]]' || fail "the pane did not see zop stop"
+  cmp -s "$work/stty-before" "$work/stty-stopped" || fail "the modes are not the shell's while zop is stopped"
+  [[ $(pane '#{alternate_on}') == 0 ]] || fail "the screen is not given back while zop is stopped"
+  touch "$work/resume"
+  wait_until '[[ ! -e $work/stopped ]]' || fail "the pane did not continue zop"
+  wait_until '[[ $(pane "#{alternate_on}") == 1 ]]' || fail "zop did not take the screen again"
+  send C-c
+  within_a_second zop_gone "the break key after continuing ended zop"
+}
+
+break_key_viewing_a_long_line() {
+  view_long_line
+  send C-c
+  within_a_second zop_gone "the break key ended zop"
+}
+sigterm_viewing_a_long_line() {
+  view_long_line
+  kill -TERM "$zop_pid"
+  within_a_second zop_gone "SIGTERM ended zop"
+}
+suspend_viewing_a_long_line() {
+  view_long_line
+  suspend_then_break
+}
+break_key_printing_a_long_line() {
+  print_long_line
+  send C-c
+  within_a_second zop_gone "the break key ended zop"
+  check_printer_kept_lines
+}
+sigterm_printing_a_long_line() {
+  print_long_line
+  kill -TERM "$zop_pid"
+  within_a_second zop_gone "SIGTERM ended zop"
+  check_printer_kept_lines
+}
+suspend_printing_a_long_line() {
+  print_long_line
+  suspend_then_break
+  check_printer_kept_lines
+}
+
+run_table \
+  "break_key_viewing_a_long_line|255|zop: ^C" \
+  "sigterm_viewing_a_long_line|143|" \
+  "suspend_viewing_a_long_line|255|zop: ^C" \
+  "break_key_printing_a_long_line|255|zop: ^C" \
+  "sigterm_printing_a_long_line|143|" \
+  "suspend_printing_a_long_line|255|zop: ^C"
