@@ -9,7 +9,7 @@
 
 namespace {
 
-TerminalDescription Terminal;
+TerminalForms Terminal;
 TerminalShadow Shown;
 
 // Large enough for a whole screen of colour changes; a larger frame still
@@ -35,7 +35,7 @@ bool PictureFits() { return Shown.Rows >= ScreenRows && Shown.Columns >= ScreenC
 }  // namespace
 
 void StartRenderer(const TerminalDescription& terminal) {
-  Terminal = terminal;
+  PrepareTerminalForms(terminal, Terminal);
   Shown = {};
   Shown.Columns = ScreenColumns;
   Shown.Rows = ScreenRows;
@@ -51,7 +51,7 @@ void RenderScreen() {
     Page = PageShows::Picture;
   }
   TakeScreen = false;
-  if (Screen.BellsPending > 0) AppendCapability(Frame, Terminal.Bell);
+  if (Screen.BellsPending > 0) AppendCapability(Frame, Terminal.Capabilities.Bell);
   Screen.BellsPending = 0;
   Screen.Changed = false;
   if (!PictureFits()) {
