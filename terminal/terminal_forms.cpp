@@ -200,6 +200,23 @@ CornerWay CornerWayOf(const TerminalForms& forms) {
   return CornerWay::NotWritten;
 }
 
+// The least any motion to the right along the row costs: the step right by
+// one, the column with one digit, or both coordinates with one digit each
+// (a carriage return then comes back over every cell before).
+int ShortestSkipOf(const TerminalForms& forms) {
+  int shortest = 1 << 20;
+  const struct {
+    const NumberedForm& Form;
+    int Least;
+  } ways[] = {{forms.Right, 1}, {forms.MoveToColumn, 0}, {forms.MoveTo, 0}};
+  for (const auto& way : ways) {
+    if (way.Form.Template == nullptr) continue;
+    int cost = FormLength(way.Form, way.Least, way.Least);
+    if (cost < shortest) shortest = cost;
+  }
+  return shortest;
+}
+
 }  // namespace
 
 const char* SkipPadding(const char* at) {
@@ -212,8 +229,11 @@ const char* SkipPadding(const char* at) {
 }
 
 int DigitCount(int number) {
-  int digits = 1;
-  for (; number >= 10; number /= 10) ++digits;
+  if (number < 10) return 1;
+  if (number < 100) return 2;
+  if (number < 1000) return 3;
+  int digits = 4;
+  for (number /= 10000; number > 0; number /= 10) ++digits;
   return digits;
 }
 
@@ -248,6 +268,7 @@ void PrepareTerminalForms(const TerminalDescription& terminal, TerminalForms& fo
   forms.InsertBlank = terminal.InsertBlank != nullptr ? Prepared(terminal.InsertBlank)
                                                       : Formatted(terminal.InsertBlanks, 1);
   forms.Corner = CornerWayOf(forms);
+  forms.ShortestSkip = ShortestSkipOf(forms);
   PrepareLooks(terminal, forms);
   for (int character = 0; character < 256; ++character) {
     forms.Glyphs[character] = GlyphOf(terminal, static_cast<std::uint8_t>(character));

@@ -66,6 +66,7 @@ struct TerminalForms {
   ControlString ClearToEndOfLine, CursorHidden, CursorShown;
   ControlString MarginsOff, MarginsOn, InsertOn, InsertOff, InsertBlank;
   CornerWay Corner;
+  int ShortestSkip;               // no motion past cells on the row is shorter (bytes)
   TerminalLooks Looks[256];       // of each attribute byte
   ControlString Foreground[16];   // by the attribute's foreground bits
   ControlString Background[8];    // by its background bits

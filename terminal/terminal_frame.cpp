@@ -261,13 +261,24 @@ void RecordCell(TerminalShadow& shown, const RowPicture& picture, int column, in
   cell[1] = picture.Looks[column - 1];
 }
 
+// A glyph where the cursor is: with room for three bytes, all three are
+// copied and only its own are counted.
+inline void AppendGlyph(FrameBuffer& frame, const Glyph& glyph) {
+  if (frame.Capacity - frame.Count < sizeof glyph.Bytes) {
+    AppendSpilling(frame, glyph.Bytes, glyph.Length);
+    return;
+  }
+  std::memcpy(frame.Bytes + frame.Count, glyph.Bytes, sizeof glyph.Bytes);
+  frame.Count += glyph.Length;
+}
+
 // A glyph where the cursor is, in its looks.
 void PutGlyph(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame, const RowPicture& picture,
               int column) {
   const Glyph& glyph = terminal.Glyphs[CharacterOf(picture, column)];
   SetLooks(terminal, shown, frame, picture.Looks[column - 1]);
   SetLineDrawing(terminal, shown, frame, glyph.LineDrawing);
-  AppendBytes(frame, glyph.Bytes, glyph.Length);
+  AppendGlyph(frame, glyph);
 }
 
 // The bottom-right cell of a terminal that would wrap, and so scroll, right
@@ -301,16 +312,39 @@ void WriteCorner(const TerminalForms& terminal, TerminalShadow& shown, FrameBuff
   shown.CursorRow = 0;
 }
 
-void WriteCell(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame, const RowPicture& picture,
-               int column, int row) {
-  if (terminal.Corner != CornerWay::Direct && column == shown.Columns && row == shown.Rows) {
-    WriteCorner(terminal, shown, frame, picture, row);
-    return;
-  }
+// The cells from this changed one on, up to the limit, while they keep its
+// looks and line drawing: glyph after glyph, the cursor placed once. An
+// unchanged cell among them is written again where that is shorter than
+// the shortest motion past it. Returns the column after the last one written.
+int WriteRun(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame, const RowPicture& picture,
+             int column, int row, int limit) {
   MoveCursor(terminal, shown, frame, column, row);
   PutGlyph(terminal, shown, frame, picture, column);
   RecordCell(shown, picture, column, row);
+  std::uint8_t look = picture.Looks[column - 1];
+  bool lineDrawing = shown.Looks.LineDrawing;
+  auto fits = [&](int at) {
+    return picture.Looks[at - 1] == look && terminal.Glyphs[CharacterOf(picture, at)].LineDrawing == lineDrawing;
+  };
+  int next = column + 1;
+  while (next < limit && fits(next)) {
+    if (!CellDiffers(shown, picture, next, row)) {
+      // How far the unchanged cells go, and what writing them again costs.
+      int changed = next;
+      int cost = 0;
+      for (; changed < limit && fits(changed) && !CellDiffers(shown, picture, changed, row); ++changed) {
+        cost += terminal.Glyphs[CharacterOf(picture, changed)].Length;
+        if (cost >= terminal.ShortestSkip) break;
+      }
+      if (changed == limit || cost >= terminal.ShortestSkip || !fits(changed)) break;
+    }
+    AppendGlyph(frame, terminal.Glyphs[CharacterOf(picture, next)]);
+    RecordCell(shown, picture, next, row);
+    ++next;
+  }
+  shown.CursorColumn = next - 1;
   CursorWritten(shown);
+  return next;
 }
 
 // Where the row's closing run of blanks on one background begins (past the
@@ -362,8 +396,13 @@ void AppendRow(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer
   std::memcpy(picture.Cells.Bytes, model, sizeof picture.Cells.Bytes);
   LooksOfRow(picture.Cells, shown.CellsKnown ? &shownRow : nullptr, picture.Looks);
   int closingBlanks = ClosingBlanks(terminal, shown, picture);
-  for (int column = 1; column <= ScreenColumns; ++column) {
-    if (!CellDiffers(shown, picture, column, row)) continue;
+  bool corner = terminal.Corner != CornerWay::Direct && shown.Columns == ScreenColumns && row == shown.Rows;
+  int column = 1;
+  while (column <= ScreenColumns) {
+    if (!CellDiffers(shown, picture, column, row)) {
+      ++column;
+      continue;
+    }
     if (column >= closingBlanks) {
       if (ErasesBetter(terminal, shown, picture, column, row)) {
         EraseRestOfRow(terminal, shown, frame, picture, column, row);
@@ -371,7 +410,13 @@ void AppendRow(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer
       }
       closingBlanks = ScreenColumns + 1;  // fewer cells change further on: never better
     }
-    WriteCell(terminal, shown, frame, picture, column, row);
+    if (corner && column == ScreenColumns) {
+      WriteCorner(terminal, shown, frame, picture, row);
+      return;
+    }
+    int limit = closingBlanks < ScreenColumns + 1 ? closingBlanks : ScreenColumns + 1;
+    if (corner && limit > ScreenColumns) limit = ScreenColumns;
+    column = WriteRun(terminal, shown, frame, picture, column, row, limit);
   }
 }
 
