@@ -330,8 +330,11 @@ std::string DifferenceFromModel(const TerminfoScreen& screen, const TerminalForm
       std::uint8_t character = Screen.Page[offset];
       EmulatedCell expected = ExpectedCell(screen, forms, character, Screen.Page[offset + 1]);
       const EmulatedCell& shown = EmulatedCellAt(screen, column, row);
-      if (shown.Glyph != expected.Glyph || shown.LineDrawing != expected.LineDrawing ||
-          !LooksAlike(shown, expected, IsBlank(character))) {
+      // A blank may be left by erasing, as a space.
+      bool blank = IsBlank(character);
+      bool sameGlyph = (shown.Glyph == expected.Glyph && shown.LineDrawing == expected.LineDrawing) ||
+                       (blank && shown.Glyph == U' ' && !shown.LineDrawing);
+      if (!sameGlyph || !LooksAlike(shown, expected, blank)) {
         return "cell " + std::to_string(column) + "," + std::to_string(row) + " shows " + Describe(shown) +
                ", not " + Describe(expected);
       }
