@@ -35,6 +35,7 @@ struct LoadedType {
   TerminfoScreen Terminal;
 };
 LoadedType* Loaded[TypeCount][2];
+TERMINAL* KeptTerminals[TypeCount];  // each setupterm's own, held where a later one replaces it
 
 void Fail(const std::string& what) {
   std::fprintf(stderr, "frame writer: %s\n", what.c_str());
@@ -45,6 +46,7 @@ void LoadTypes() {
   for (int type = 0; type < TypeCount; ++type) {
     int status = 0;
     if (setupterm(Types[type], STDERR_FILENO, &status) != OK) Fail(std::string("terminfo lacks ") + Types[type]);
+    KeptTerminals[type] = cur_term;
     for (int utf8 = 0; utf8 < 2; ++utf8) {
       TerminalDescription description = DescribeTerminal(utf8 == 1);
       Loaded[type][utf8] = new LoadedType;
