@@ -228,15 +228,6 @@ const char* SkipPadding(const char* at) {
   return at;
 }
 
-int DigitCount(int number) {
-  if (number < 10) return 1;
-  if (number < 100) return 2;
-  if (number < 1000) return 3;
-  int digits = 4;
-  for (number /= 10000; number > 0; number /= 10) ++digits;
-  return digits;
-}
-
 char* WriteDigits(char* out, int number) {
   int digits = DigitCount(number);
   for (int at = digits - 1; at >= 0; --at, number /= 10) out[at] = static_cast<char>('0' + number % 10);

@@ -6,7 +6,6 @@
 // character byte.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "terminal/terminal_description.h"
@@ -22,15 +21,16 @@ struct ControlString {
 // numbers, %i counting from 1; otherwise (unusual terminals) it is formatted
 // by terminfo when used, and its cost is that of a typical value.
 struct NumberedForm {
-  const char* Template;  // null: the terminal has none
-  int Numbers;  // 1 or 2
+  const char* Template;   // null: the terminal has none
+  int Numbers;            // 1 or 2
   bool Plain;
-  bool SecondFirst;  // the second number is written before the first
-  int Offset;        // 1 with %i
+  bool SecondFirst;       // the second number is written before the first
+  int Offset;             // 1 with %i
   ControlString Text[3];  // before the first number written, after it, after the second
-  int FixedLength;   // Text's bytes together (plain), or a typical value's whole length
+  int FixedLength;        // Text's bytes together (plain), or a typical value's whole length
 };
 
+// A character byte's glyph: UTF-8 of at most three bytes, or one byte.
 struct Glyph {
   char Bytes[3];
   std::uint8_t Length;
@@ -77,7 +77,11 @@ void PrepareTerminalForms(const TerminalDescription& terminal, TerminalForms& fo
 
 // The decimal digits of a number from 0, and the number written as them;
 // returns the end of what it wrote.
-int DigitCount(int number);
+inline int DigitCount(int number) {
+  int digits = 1;
+  for (; number >= 10; number /= 10) ++digits;
+  return digits;
+}
 char* WriteDigits(char* out, int number);
 
 // The length of a numbered form with these numbers (from 0, as terminfo
