@@ -321,27 +321,49 @@ int WriteRun(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& 
   MoveCursor(terminal, shown, frame, column, row);
   PutGlyph(terminal, shown, frame, picture, column);
   RecordCell(shown, picture, column, row);
-  std::uint8_t look = picture.Looks[column - 1];
-  bool lineDrawing = shown.Looks.LineDrawing;
+  // The loop keeps what it needs in locals: the bytes it writes could alias
+  // anything else in memory.
+  const std::uint8_t look = picture.Looks[column - 1];
+  const bool lineDrawing = shown.Looks.LineDrawing;
+  const bool known = shown.CellsKnown;
+  const int shortestSkip = terminal.ShortestSkip;
+  const Glyph* glyphs = terminal.Glyphs;
+  const std::uint8_t* cells = picture.Cells.Bytes;
+  std::uint8_t* shownCells = shown.Cells[row - 1].Bytes;
   auto fits = [&](int at) {
-    return picture.Looks[at - 1] == look && terminal.Glyphs[CharacterOf(picture, at)].LineDrawing == lineDrawing;
+    return picture.Looks[at - 1] == look && glyphs[cells[(at - 1) * 2]].LineDrawing == lineDrawing;
   };
+  auto unchanged = [&](int at) {
+    return known && shownCells[(at - 1) * 2] == cells[(at - 1) * 2] && shownCells[(at - 1) * 2 + 1] == look;
+  };
+  std::size_t count = frame.Count;
   int next = column + 1;
   while (next < limit && fits(next)) {
-    if (!CellDiffers(shown, picture, next, row)) {
+    if (unchanged(next)) {
       // How far the unchanged cells go, and what writing them again costs.
       int changed = next;
       int cost = 0;
-      for (; changed < limit && fits(changed) && !CellDiffers(shown, picture, changed, row); ++changed) {
-        cost += terminal.Glyphs[CharacterOf(picture, changed)].Length;
-        if (cost >= terminal.ShortestSkip) break;
+      for (; changed < limit && fits(changed) && unchanged(changed); ++changed) {
+        cost += glyphs[cells[(changed - 1) * 2]].Length;
+        if (cost >= shortestSkip) break;
       }
-      if (changed == limit || cost >= terminal.ShortestSkip || !fits(changed)) break;
+      if (changed == limit || cost >= shortestSkip || !fits(changed)) break;
     }
-    AppendGlyph(frame, terminal.Glyphs[CharacterOf(picture, next)]);
-    RecordCell(shown, picture, next, row);
+    std::uint8_t character = cells[(next - 1) * 2];
+    const Glyph& glyph = glyphs[character];
+    if (frame.Capacity - count < sizeof glyph.Bytes) {
+      frame.Count = count;
+      AppendSpilling(frame, glyph.Bytes, glyph.Length);
+      count = frame.Count;
+    } else {
+      std::memcpy(frame.Bytes + count, glyph.Bytes, sizeof glyph.Bytes);
+      count += glyph.Length;
+    }
+    shownCells[(next - 1) * 2] = character;
+    shownCells[(next - 1) * 2 + 1] = look;
     ++next;
   }
+  frame.Count = count;
   shown.CursorColumn = next - 1;
   CursorWritten(shown);
   return next;
