@@ -73,24 +73,6 @@ bool SplitPlain(const char* capability, int numbers, NumberedForm& form) {
   return written == numbers;
 }
 
-char* WriteText(char* out, const ControlString& text) {
-  std::memcpy(out, text.Bytes, text.Length);
-  return out + text.Length;
-}
-
-// The plain form written with these numbers, as the frame writer writes it.
-std::size_t WritePlain(const NumberedForm& form, char* out, int first, int second) {
-  int inOrder[2] = {form.SecondFirst ? second : first, form.SecondFirst ? first : second};
-  char* end = WriteText(out, form.Text[0]);
-  end = WriteDigits(end, inOrder[0] + form.Offset);
-  end = WriteText(end, form.Text[1]);
-  if (form.Numbers == 2) {
-    end = WriteDigits(end, inOrder[1] + form.Offset);
-    end = WriteText(end, form.Text[2]);
-  }
-  return static_cast<std::size_t>(end - out);
-}
-
 // Typical numbers of a motion: a row and a column in the middle.
 constexpr int TypicalFirst = 12, TypicalSecond = 40;
 
@@ -105,8 +87,8 @@ NumberedForm PrepareForm(const char* capability, int numbers) {
   if (form.Plain) {
     // The split must write what terminfo writes; where it does not, terminfo
     // formats.
-    char written[sizeof form.Text];
-    std::size_t length = WritePlain(form, written, TypicalFirst, TypicalSecond);
+    char written[LongestPlainForm];
+    std::size_t length = WritePlainForm(form, written, TypicalFirst, TypicalSecond);
     form.Plain = length == typical.Length && std::memcmp(written, typical.Bytes, length) == 0;
   }
   if (form.Plain) {
@@ -226,6 +208,18 @@ const char* SkipPadding(const char* at) {
     at = end + 1;
   }
   return at;
+}
+
+std::size_t WritePlainForm(const NumberedForm& form, char* out, int first, int second) {
+  int inOrder[2] = {form.SecondFirst ? second : first, form.SecondFirst ? first : second};
+  char* end = out;
+  for (int number = 0; number < form.Numbers; ++number) {
+    std::memcpy(end, form.Text[number].Bytes, form.Text[number].Length);
+    end = WriteDigits(end + form.Text[number].Length, inOrder[number] + form.Offset);
+  }
+  const ControlString& last = form.Text[form.Numbers];
+  std::memcpy(end, last.Bytes, last.Length);
+  return static_cast<std::size_t>(end - out) + last.Length;
 }
 
 char* WriteDigits(char* out, int number) {

@@ -6,6 +6,7 @@
 // character byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "terminal/terminal_description.h"
@@ -91,6 +92,11 @@ inline int FormLength(const NumberedForm& form, int first, int second = 0) {
   int length = form.FixedLength + DigitCount(first + form.Offset);
   return form.Numbers == 2 ? length + DigitCount(second + form.Offset) : length;
 }
+
+// A plain form written with these numbers into out, which holds
+// LongestPlainForm bytes; returns how many it wrote.
+constexpr std::size_t LongestPlainForm = 3 * sizeof(ControlString::Bytes) + 2 * 11;
+std::size_t WritePlainForm(const NumberedForm& form, char* out, int first, int second = 0);
 
 // A capability string's bytes from here on, past any padding delays
 // ($<5>, $<2*/>): those are for terminals that need time, not bytes to send.

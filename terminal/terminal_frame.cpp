@@ -41,16 +41,8 @@ void AppendForm(FrameBuffer& frame, const NumberedForm& form, int first, int sec
     AppendCapability(frame, form.Numbers == 2 ? tiparm(form.Template, first, second) : tiparm(form.Template, first));
     return;
   }
-  char bytes[sizeof form.Text + 2 * 12];
-  int inOrder[2] = {form.SecondFirst ? second : first, form.SecondFirst ? first : second};
-  char* end = bytes;
-  for (int number = 0; number < form.Numbers; ++number) {
-    std::memcpy(end, form.Text[number].Bytes, form.Text[number].Length);
-    end = WriteDigits(end + form.Text[number].Length, inOrder[number] + form.Offset);
-  }
-  const ControlString& last = form.Text[form.Numbers];
-  std::memcpy(end, last.Bytes, last.Length);
-  AppendBytes(frame, bytes, static_cast<std::size_t>(end - bytes) + last.Length);
+  char bytes[LongestPlainForm];
+  AppendBytes(frame, bytes, WritePlainForm(form, bytes, first, second));
 }
 
 // ---- Looks -----------------------------------------------------------------
