@@ -191,7 +191,7 @@ std::size_t MatchControl(const TerminfoScreen& screen, const std::string& bytes,
   if (!screen.StartsControl[static_cast<unsigned char>(bytes[at])]) return 0;
   std::size_t longest = std::min(screen.LongestControl, bytes.size() - at);
   for (std::size_t length = longest; length > 0; --length) {
-    auto found = screen.Controls.find(bytes.substr(at, length));
+    auto found = screen.Controls.find(std::string_view(bytes).substr(at, length));
     if (found != screen.Controls.end()) {
       action = found->second;
       return length;

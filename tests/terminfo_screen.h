@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <map>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "terminal/terminal_description.h"
@@ -34,7 +36,7 @@ struct ControlAction {
 struct TerminfoScreen {
   TerminalDescription Terminal;
   int Columns, Rows;
-  std::map<std::string, ControlAction> Controls;  // every instance of every string, padding left out
+  std::map<std::string, ControlAction, std::less<>> Controls;  // every instance of every string, padding left out
   std::size_t LongestControl;
   bool StartsControl[256];
 
