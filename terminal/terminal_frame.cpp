@@ -328,9 +328,14 @@ int WriteRun(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& 
   auto unchanged = [&](int at) {
     return known && shownCells[(at - 1) * 2] == cells[(at - 1) * 2] && shownCells[(at - 1) * 2 + 1] == look;
   };
+  char* const bytes = frame.Bytes;
+  const std::size_t capacity = frame.Capacity;
   std::size_t count = frame.Count;
   int next = column + 1;
-  while (next < limit && fits(next)) {
+  for (; next < limit; ++next) {
+    const std::uint8_t character = cells[(next - 1) * 2];
+    const Glyph glyph = glyphs[character];
+    if (picture.Looks[next - 1] != look || glyph.LineDrawing != lineDrawing) break;
     if (unchanged(next)) {
       // How far the unchanged cells go, and what writing them again costs.
       int changed = next;
@@ -341,19 +346,16 @@ int WriteRun(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& 
       }
       if (changed == limit || cost >= shortestSkip || !fits(changed)) break;
     }
-    std::uint8_t character = cells[(next - 1) * 2];
-    const Glyph& glyph = glyphs[character];
-    if (frame.Capacity - count < sizeof glyph.Bytes) {
+    if (capacity - count < sizeof glyph.Bytes) {
       frame.Count = count;
       AppendSpilling(frame, glyph.Bytes, glyph.Length);
       count = frame.Count;
     } else {
-      std::memcpy(frame.Bytes + count, glyph.Bytes, sizeof glyph.Bytes);
+      std::memcpy(bytes + count, glyph.Bytes, sizeof glyph.Bytes);
       count += glyph.Length;
     }
     shownCells[(next - 1) * 2] = character;
     shownCells[(next - 1) * 2 + 1] = look;
-    ++next;
   }
   frame.Count = count;
   shown.CursorColumn = next - 1;
