@@ -18,10 +18,6 @@ std::uint8_t LookOfLoneBlank(const RowCells& row, const RowCells* shown, int col
 
 }  // namespace
 
-bool IsBlank(std::uint8_t character) {
-  return character == 0x00 || character == 0x20 || character == 0xFF;
-}
-
 void LooksOfRow(const RowCells& row, const RowCells* shown, std::uint8_t* looks) {
   int nextText = -1;  // the attribute of the next character to the right, -1: none
   for (int column = ScreenColumns - 1; column >= 0; --column) {

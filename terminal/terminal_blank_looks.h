@@ -13,7 +13,7 @@ struct RowCells {
   std::uint8_t Bytes[ScreenColumns * 2];
 };
 
-bool IsBlank(std::uint8_t character);
+inline bool IsBlank(std::uint8_t character) { return character == 0x00 || character == 0x20 || character == 0xFF; }
 
 // The attribute to draw each cell of a row with ("looks"):
 // - a character other than a blank: its own attribute;

@@ -8,6 +8,8 @@ struct TerminalDescription {
   const char* MoveToRow;         // vpa: the row, the column kept
   const char* MoveToColumn;      // hpa: the column, the row kept
   const char* Left;              // cub1: one column left
+  const char* Right;             // cuf: a number of columns right
+  const char* Down;              // cud1: one row down, the column kept
   const char* CarriageReturn;    // cr: to the first column
   const char* ResetLooks;        // sgr0: colours, attributes and line drawing off
   const char* SetForeground;     // setaf
@@ -27,6 +29,12 @@ struct TerminalDescription {
   const char* EnterScreen;       // smcup: the alternate screen
   const char* LeaveScreen;       // rmcup
   const char* OriginalColours;   // op
+  const char* MarginsOff;        // rmam: automatic margins off
+  const char* MarginsOn;         // smam
+  const char* InsertOn;          // smir: insert mode
+  const char* InsertOff;         // rmir
+  const char* InsertBlank;       // ich1: a blank inserted at the cursor
+  const char* InsertBlanks;      // ich: a number of them
   int Colours;
   bool BackgroundErase;  // bce: erasing fills with the current background
   bool AutoMargin;       // am: writing the last column wraps

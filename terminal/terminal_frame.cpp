@@ -4,16 +4,13 @@
 
 #include <term.h>
 
-#include "console/code_page_437.h"
-#include "terminal/terminal_colours.h"
-#include "terminal/terminal_glyphs.h"
 #include "terminal/terminal_window_size.h"
 
 namespace {
 
 // ---- Bytes -----------------------------------------------------------------
 
-void AppendBytes(FrameBuffer& frame, const char* bytes, std::size_t count) {
+void AppendSpilling(FrameBuffer& frame, const char* bytes, std::size_t count) {
   while (count > 0) {
     if (frame.Count == frame.Capacity) {
       frame.Spill(frame.Bytes, frame.Count);
@@ -28,224 +25,192 @@ void AppendBytes(FrameBuffer& frame, const char* bytes, std::size_t count) {
   }
 }
 
-// A short piece of output (a cursor motion, a glyph) whose length is
-// compared before it is written.
-struct Piece {
-  char Bytes[64];
-  std::size_t Length;
-  bool Possible;
-};
-
-constexpr Piece Impossible = {{}, 0, false};
-
-void AddToPiece(Piece& piece, const char* text, std::size_t length) {
-  if (piece.Length + length > sizeof piece.Bytes) {
-    piece.Possible = false;
+inline void AppendBytes(FrameBuffer& frame, const char* bytes, std::size_t count) {
+  if (frame.Capacity - frame.Count < count) {
+    AppendSpilling(frame, bytes, count);
     return;
   }
-  std::memcpy(piece.Bytes + piece.Length, text, length);
-  piece.Length += length;
+  std::memcpy(frame.Bytes + frame.Count, bytes, count);
+  frame.Count += count;
 }
 
-// A capability string's bytes from here on, past any padding delays
-// ($<5>, $<2*/>): those are for terminals that need time, not bytes to send.
-const char* SkipPadding(const char* at) {
-  while (at[0] == '$' && at[1] == '<') {
-    const char* end = std::strchr(at, '>');
-    if (end == nullptr) break;
-    at = end + 1;
-  }
-  return at;
-}
+inline void AppendText(FrameBuffer& frame, const ControlString& text) { AppendBytes(frame, text.Bytes, text.Length); }
 
-void AddCapability(Piece& piece, const char* capability) {
-  if (capability == nullptr) {
-    piece.Possible = false;
+void AppendForm(FrameBuffer& frame, const NumberedForm& form, int first, int second = 0) {
+  if (form.Template == nullptr) return;
+  if (!form.Plain) {
+    AppendCapability(frame, form.Numbers == 2 ? tiparm(form.Template, first, second) : tiparm(form.Template, first));
     return;
   }
-  for (const char* at = SkipPadding(capability); *at != '\0'; at = SkipPadding(at + 1)) AddToPiece(piece, at, 1);
-}
-
-Piece Parameterised(const char* capability, int parameter) {
-  if (capability == nullptr) return Impossible;
-  Piece piece = {{}, 0, true};
-  AddCapability(piece, tiparm(capability, parameter));
-  return piece;
-}
-
-Piece Parameterised(const char* capability, int first, int second) {
-  if (capability == nullptr) return Impossible;
-  Piece piece = {{}, 0, true};
-  AddCapability(piece, tiparm(capability, first, second));
-  return piece;
-}
-
-void AppendPiece(FrameBuffer& frame, const Piece& piece) { AppendBytes(frame, piece.Bytes, piece.Length); }
-
-// ---- Glyphs ----------------------------------------------------------------
-
-struct Glyph {
-  char Bytes[4];
-  std::size_t Length;
-  bool LineDrawing;
-};
-
-Glyph Utf8Glyph(char32_t character) {
-  auto byte = [](unsigned value) { return static_cast<char>(value); };
-  if (character < 0x80) return {{byte(character)}, 1, false};
-  if (character < 0x800) return {{byte(0xC0 | character >> 6), byte(0x80 | (character & 0x3F))}, 2, false};
-  return {{byte(0xE0 | character >> 12), byte(0x80 | (character >> 6 & 0x3F)), byte(0x80 | (character & 0x3F))},
-          3, false};
-}
-
-// What a terminal without line drawing shows for each VT100 letter, in the
-// form of acsc: a letter, then its stand-in.
-constexpr const char AsciiLineDrawing[] = "`+a:f'g#h#i#j+k+l+m+n+o~p-q-r-s_t+u+v+w+x|y<z>{*|!}f~o,<+>.v-^0#";
-
-// The character a map in the form of acsc gives a letter, or 0.
-char MappedLetter(const char* map, char letter) {
-  if (map == nullptr) return 0;
-  for (; map[0] != '\0' && map[1] != '\0'; map += 2) {
-    if (map[0] == letter) return map[1];
-  }
-  return 0;
-}
-
-Glyph GlyphOf(const TerminalDescription& terminal, std::uint8_t character) {
-  if (terminal.Utf8) return Utf8Glyph(CodePage437[character]);
-  GlyphStandIn standIn = CodePage437StandIns[character];
-  if (!standIn.LineDrawing) return {{standIn.Character}, 1, false};
-  char mapped = terminal.LineDrawingOn != nullptr ? MappedLetter(terminal.LineDrawingMap, standIn.Character) : 0;
-  if (mapped != 0) return {{mapped}, 1, true};
-  char plain = MappedLetter(AsciiLineDrawing, standIn.Character);
-  return {{plain != 0 ? plain : '+'}, 1, false};
+  char bytes[LongestPlainForm];
+  AppendBytes(frame, bytes, WritePlainForm(form, bytes, first, second));
 }
 
 // ---- Looks -----------------------------------------------------------------
 
 constexpr TerminalLooks TerminalsOwnLooks = {-1, -1, false, false, false, false};
 
-ColourDepth DepthOf(const TerminalDescription& terminal) {
-  if (terminal.SetForeground == nullptr || terminal.SetBackground == nullptr) return ColourDepth::Monochrome;
-  return DepthOfTerminal(terminal.Colours);
-}
-
-// The attributes and colours a cell's attribute byte asks of the terminal,
-// as far as it has them.
-TerminalLooks LooksOf(const TerminalDescription& terminal, std::uint8_t attribute) {
-  ColourDepth depth = DepthOf(terminal);
-  TerminalColours colours = MapColours(depth, attribute & 0x0F, attribute >> 4 & 0x07);
-  bool coloured = depth != ColourDepth::Monochrome;
-  return {coloured ? colours.Foreground : -1,
-          coloured ? colours.Background : -1,
-          colours.Bold && terminal.Bold != nullptr,
-          (attribute & 0x80) != 0 && terminal.Blink != nullptr,
-          colours.Reverse && terminal.Reverse != nullptr,
-          false};
-}
-
 bool SameLooks(const TerminalLooks& a, const TerminalLooks& b) {
   return a.Foreground == b.Foreground && a.Background == b.Background && a.Bold == b.Bold &&
          a.Blink == b.Blink && a.Reverse == b.Reverse;
 }
 
-void ResetLooks(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame) {
-  AppendCapability(frame, terminal.ResetLooks);
+void ResetLooks(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame) {
+  AppendText(frame, terminal.ResetLooks);
   shown.Looks = TerminalsOwnLooks;
 }
 
-// Attributes can only be switched off all together (sgr0), colours each on
-// their own.
-void SetLooks(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame,
-              const TerminalLooks& wanted) {
+// The looks of an attribute byte. Attributes can only be switched off all
+// together (sgr0), colours each on their own.
+void SetLooks(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame, std::uint8_t attribute) {
+  const TerminalLooks& wanted = terminal.Looks[attribute];
   TerminalLooks& now = shown.Looks;
+  if (SameLooks(now, wanted)) return;
   if ((now.Bold && !wanted.Bold) || (now.Blink && !wanted.Blink) || (now.Reverse && !wanted.Reverse) ||
       (now.Foreground >= 0 && wanted.Foreground < 0) || (now.Background >= 0 && wanted.Background < 0)) {
     ResetLooks(terminal, shown, frame);
   }
-  if (wanted.Bold && !now.Bold) AppendCapability(frame, terminal.Bold);
-  if (wanted.Blink && !now.Blink) AppendCapability(frame, terminal.Blink);
-  if (wanted.Reverse && !now.Reverse) AppendCapability(frame, terminal.Reverse);
-  if (wanted.Foreground != now.Foreground) AppendPiece(frame, Parameterised(terminal.SetForeground, wanted.Foreground));
-  if (wanted.Background != now.Background) AppendPiece(frame, Parameterised(terminal.SetBackground, wanted.Background));
+  if (wanted.Bold && !now.Bold) AppendText(frame, terminal.Bold);
+  if (wanted.Blink && !now.Blink) AppendText(frame, terminal.Blink);
+  if (wanted.Reverse && !now.Reverse) AppendText(frame, terminal.Reverse);
+  if (wanted.Foreground != now.Foreground) AppendText(frame, terminal.Foreground[attribute & 0x0F]);
+  if (wanted.Background != now.Background) AppendText(frame, terminal.Background[attribute >> 4 & 0x07]);
   bool lineDrawing = now.LineDrawing;
   now = wanted;
   now.LineDrawing = lineDrawing;
 }
 
-void SetLineDrawing(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame, bool on) {
+void SetLineDrawing(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame, bool on) {
   if (shown.Looks.LineDrawing == on) return;
-  AppendCapability(frame, on ? terminal.LineDrawingOn : terminal.LineDrawingOff);
+  AppendText(frame, on ? terminal.LineDrawingOn : terminal.LineDrawingOff);
   shown.Looks.LineDrawing = on;
 }
 
 // ---- Cursor motion ---------------------------------------------------------
+// Every way is costed by its length alone; only the one chosen is written.
 
-const Piece& Shorter(const Piece& a, const Piece& b) {
-  if (!b.Possible) return a;
-  if (!a.Possible) return b;
-  return b.Length < a.Length ? b : a;
+constexpr int Impossible = 1 << 20;
+constexpr int LongestRepeat = 8;  // steps left or cells written again; more never pays
+
+enum class RowStep : std::uint8_t { Stay, Down, ToRow };
+enum class ColumnStep : std::uint8_t { Stay, ToColumn, Return, Left, Right, Rewrite, ReturnRight, ReturnRewrite };
+
+struct Motion {
+  bool Jump;  // cup, both at once
+  RowStep Row;
+  ColumnStep Column;
+  int Cost;
+};
+
+int CostOf(const NumberedForm& form, int first, int second = 0) {
+  return form.Template == nullptr ? Impossible : FormLength(form, first, second);
 }
 
-Piece Repeated(const char* capability, int times) {
-  Piece piece = {{}, 0, true};
-  for (int count = 0; count < times && piece.Possible; ++count) AddCapability(piece, capability);
-  return piece;
-}
+int CostOf(const ControlString& text, int times = 1) { return text.Length == 0 ? Impossible : text.Length * times; }
 
-// Along the row only: the column's own capability, a carriage return to the
-// first column, or a few steps left.
-Piece ColumnMotion(const TerminalDescription& terminal, int fromColumn, int column) {
-  if (column == fromColumn) return {{}, 0, true};
-  Piece motion = Parameterised(terminal.MoveToColumn, column - 1);
-  if (column == 1 && terminal.CarriageReturn != nullptr) {
-    motion = Shorter(motion, Repeated(terminal.CarriageReturn, 1));
-  }
-  if (column < fromColumn && terminal.Left != nullptr) {
-    motion = Shorter(motion, Repeated(terminal.Left, fromColumn - column));
-  }
-  return motion;
-}
-
-// To the row with the row's own capability, then along it.
-Piece RowThenColumnMotion(const TerminalDescription& terminal, const TerminalShadow& shown, int column, int row) {
-  Piece motion = {{}, 0, true};
-  if (row != shown.CursorRow) motion = Parameterised(terminal.MoveToRow, row - 1);
-  Piece along = ColumnMotion(terminal, shown.CursorColumn, column);
-  if (!motion.Possible || !along.Possible) return Impossible;
-  AddToPiece(motion, along.Bytes, along.Length);
-  return motion;
-}
-
-// A few cells to the right: writing them again as they are shown, when
-// they need no other attributes.
-Piece RewriteMotion(const TerminalDescription& terminal, const TerminalShadow& shown, int column, int row) {
-  constexpr int LongestRewrite = 3;
-  if (!shown.CellsKnown || row != shown.CursorRow || column <= shown.CursorColumn ||
-      column - shown.CursorColumn > LongestRewrite) {
-    return Impossible;
-  }
-  Piece motion = {{}, 0, true};
-  for (int at = shown.CursorColumn; at < column; ++at) {
-    std::uint8_t character = shown.Cells[row - 1].Bytes[(at - 1) * 2];
-    std::uint8_t look = shown.Cells[row - 1].Bytes[(at - 1) * 2 + 1];
-    Glyph glyph = GlyphOf(terminal, character);
-    if (!SameLooks(LooksOf(terminal, look), shown.Looks) || glyph.LineDrawing != shown.Looks.LineDrawing) {
+// Writing cells again as they are shown, from one column up to another on
+// the row: only while they need the looks and line drawing now in force.
+int RewriteCost(const TerminalForms& terminal, const TerminalShadow& shown, int from, int to, int row) {
+  if (!shown.CellsKnown || to - from > LongestRepeat) return Impossible;
+  const std::uint8_t* cell = &shown.Cells[row - 1].Bytes[(from - 1) * 2];
+  int cost = 0;
+  for (int at = from; at < to; ++at, cell += 2) {
+    const Glyph& glyph = terminal.Glyphs[cell[0]];
+    if (glyph.LineDrawing != shown.Looks.LineDrawing || !SameLooks(terminal.Looks[cell[1]], shown.Looks)) {
       return Impossible;
     }
-    AddToPiece(motion, glyph.Bytes, glyph.Length);
+    cost += glyph.Length;
   }
-  return motion;
+  return cost;
 }
 
-void MoveCursor(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame, int column, int row) {
-  if (shown.CursorColumn == column && shown.CursorRow == row) return;
-  Piece motion = Parameterised(terminal.MoveTo, row - 1, column - 1);
-  if (shown.CursorColumn > 0 && shown.CursorRow > 0) {
-    motion = Shorter(motion, RowThenColumnMotion(terminal, shown, column, row));
-    motion = Shorter(motion, RewriteMotion(terminal, shown, column, row));
+void Consider(Motion& best, const Motion& candidate) {
+  if (candidate.Cost < best.Cost) best = candidate;
+}
+
+// Along the row from one column to another.
+Motion ColumnMotion(const TerminalForms& terminal, const TerminalShadow& shown, int from, int column, int row) {
+  if (column == from) return {false, RowStep::Stay, ColumnStep::Stay, 0};
+  Motion best = {false, RowStep::Stay, ColumnStep::ToColumn, CostOf(terminal.MoveToColumn, column - 1)};
+  int back = CostOf(terminal.CarriageReturn);
+  if (column == 1) Consider(best, {false, RowStep::Stay, ColumnStep::Return, back});
+  if (column < from && from - column <= LongestRepeat) {
+    Consider(best, {false, RowStep::Stay, ColumnStep::Left, CostOf(terminal.Left, from - column)});
   }
-  AppendPiece(frame, motion);
+  if (column > from) {
+    Consider(best, {false, RowStep::Stay, ColumnStep::Right, CostOf(terminal.Right, column - from)});
+    Consider(best, {false, RowStep::Stay, ColumnStep::Rewrite, RewriteCost(terminal, shown, from, column, row)});
+  }
+  if (column > 1 && back < Impossible) {
+    Consider(best, {false, RowStep::Stay, ColumnStep::ReturnRight, back + CostOf(terminal.Right, column - 1)});
+    Consider(best, {false, RowStep::Stay, ColumnStep::ReturnRewrite, back + RewriteCost(terminal, shown, 1, column, row)});
+  }
+  return best;
+}
+
+Motion ChooseMotion(const TerminalForms& terminal, const TerminalShadow& shown, int column, int row) {
+  Motion best = {true, RowStep::Stay, ColumnStep::Stay, CostOf(terminal.MoveTo, row - 1, column - 1)};
+  if (shown.CursorColumn <= 0 || shown.CursorRow <= 0) return best;
+  int rowCost = 0;
+  RowStep rowStep = RowStep::Stay;
+  if (row != shown.CursorRow) {
+    rowStep = RowStep::ToRow;
+    rowCost = CostOf(terminal.MoveToRow, row - 1);
+    if (row == shown.CursorRow + 1 && CostOf(terminal.Down) < rowCost) {
+      rowStep = RowStep::Down;
+      rowCost = CostOf(terminal.Down);
+    }
+  }
+  if (rowCost >= best.Cost) return best;
+  Motion along = ColumnMotion(terminal, shown, shown.CursorColumn, column, row);
+  along.Row = rowStep;
+  along.Cost += rowCost;
+  Consider(best, along);
+  return best;
+}
+
+void AppendRewrite(const TerminalForms& terminal, const TerminalShadow& shown, FrameBuffer& frame, int from, int to,
+                   int row) {
+  const std::uint8_t* cell = &shown.Cells[row - 1].Bytes[(from - 1) * 2];
+  for (int at = from; at < to; ++at, cell += 2) {
+    const Glyph& glyph = terminal.Glyphs[cell[0]];
+    AppendBytes(frame, glyph.Bytes, glyph.Length);
+  }
+}
+
+void AppendMotion(const TerminalForms& terminal, const TerminalShadow& shown, FrameBuffer& frame,
+                  const Motion& motion, int column, int row) {
+  if (motion.Cost >= Impossible) return;
+  if (motion.Jump) {
+    AppendForm(frame, terminal.MoveTo, row - 1, column - 1);
+    return;
+  }
+  if (motion.Row == RowStep::Down) AppendText(frame, terminal.Down);
+  if (motion.Row == RowStep::ToRow) AppendForm(frame, terminal.MoveToRow, row - 1);
+  int from = shown.CursorColumn;
+  switch (motion.Column) {
+    case ColumnStep::Stay: break;
+    case ColumnStep::ToColumn: AppendForm(frame, terminal.MoveToColumn, column - 1); break;
+    case ColumnStep::Return: AppendText(frame, terminal.CarriageReturn); break;
+    case ColumnStep::Left:
+      for (int step = column; step < from; ++step) AppendText(frame, terminal.Left);
+      break;
+    case ColumnStep::Right: AppendForm(frame, terminal.Right, column - from); break;
+    case ColumnStep::Rewrite: AppendRewrite(terminal, shown, frame, from, column, row); break;
+    case ColumnStep::ReturnRight:
+      AppendText(frame, terminal.CarriageReturn);
+      AppendForm(frame, terminal.Right, column - 1);
+      break;
+    case ColumnStep::ReturnRewrite:
+      AppendText(frame, terminal.CarriageReturn);
+      AppendRewrite(terminal, shown, frame, 1, column, row);
+      break;
+  }
+}
+
+void MoveCursor(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame, int column, int row) {
+  if (shown.CursorColumn == column && shown.CursorRow == row) return;
+  AppendMotion(terminal, shown, frame, ChooseMotion(terminal, shown, column, row), column, row);
   shown.CursorColumn = column;
   shown.CursorRow = row;
 }
@@ -261,88 +226,214 @@ void CursorWritten(TerminalShadow& shown) {
   }
 }
 
-void SetCursorVisible(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame, bool visible) {
+void SetCursorVisible(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame, bool visible) {
   if (shown.CursorVisible == static_cast<int>(visible)) return;
-  AppendCapability(frame, visible ? terminal.CursorShown : terminal.CursorHidden);
+  AppendText(frame, visible ? terminal.CursorShown : terminal.CursorHidden);
   shown.CursorVisible = visible;
 }
 
 // ---- Cells -----------------------------------------------------------------
 
-std::uint8_t& ShownCharacter(TerminalShadow& shown, int column, int row) {
-  return shown.Cells[row - 1].Bytes[(column - 1) * 2];
-}
-std::uint8_t& ShownLook(TerminalShadow& shown, int column, int row) {
-  return shown.Cells[row - 1].Bytes[(column - 1) * 2 + 1];
-}
+// A row of the model: its cells and the looks they are drawn with.
+struct RowPicture {
+  RowCells Cells;
+  std::uint8_t Looks[ScreenColumns];
+};
 
-bool CellDiffers(const TerminalShadow& shown, const RowCells& cells, const std::uint8_t* looks, int column, int row) {
+std::uint8_t CharacterOf(const RowPicture& picture, int column) { return picture.Cells.Bytes[(column - 1) * 2]; }
+
+bool CellDiffers(const TerminalShadow& shown, const RowPicture& picture, int column, int row) {
   if (!shown.CellsKnown) return true;
   const std::uint8_t* cell = &shown.Cells[row - 1].Bytes[(column - 1) * 2];
-  return cell[0] != cells.Bytes[(column - 1) * 2] || cell[1] != looks[column - 1];
+  return cell[0] != CharacterOf(picture, column) || cell[1] != picture.Looks[column - 1];
 }
 
-void WriteCell(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame, std::uint8_t character,
-               std::uint8_t look, int column, int row) {
-  // Without a delayed wrap, the bottom-right cell would scroll the screen.
-  if (terminal.AutoMargin && !terminal.LateWrap && column == shown.Columns && row == shown.Rows) return;
-  Glyph glyph = GlyphOf(terminal, character);
-  MoveCursor(terminal, shown, frame, column, row);
-  SetLooks(terminal, shown, frame, LooksOf(terminal, look));
-  SetLineDrawing(terminal, shown, frame, glyph.LineDrawing);
-  AppendBytes(frame, glyph.Bytes, glyph.Length);
-  ShownCharacter(shown, column, row) = character;
-  ShownLook(shown, column, row) = look;
-  CursorWritten(shown);
+void RecordCell(TerminalShadow& shown, const RowPicture& picture, int column, int row) {
+  std::uint8_t* cell = &shown.Cells[row - 1].Bytes[(column - 1) * 2];
+  cell[0] = CharacterOf(picture, column);
+  cell[1] = picture.Looks[column - 1];
 }
 
-// From this column to the end of the row only blanks on one background,
-// with more of them changed than erasing the rest of the line costs: el
-// with the background erase, when the picture's row is the terminal's
-// whole line.
-bool ErasesBetter(const TerminalDescription& terminal, const TerminalShadow& shown, const RowCells& cells,
-                  const std::uint8_t* looks, int column, int row) {
-  if (terminal.ClearToEndOfLine == nullptr || !terminal.BackgroundErase || shown.Columns != ScreenColumns) return false;
-  TerminalLooks blankLooks = LooksOf(terminal, looks[column - 1]);
-  if (blankLooks.Background < 0 || blankLooks.Reverse) return false;
-  std::size_t changed = 0;
-  for (int at = column; at <= ScreenColumns; ++at) {
-    std::uint8_t character = cells.Bytes[(at - 1) * 2];
-    if ((character != 0x00 && character != 0x20) || (looks[at - 1] & 0x70) != (looks[column - 1] & 0x70)) {
-      return false;
-    }
-    if (CellDiffers(shown, cells, looks, at, row)) ++changed;
+// A glyph where the cursor is: with room for three bytes, all three are
+// copied and only its own are counted.
+inline void AppendGlyph(FrameBuffer& frame, const Glyph& glyph) {
+  if (frame.Capacity - frame.Count < sizeof glyph.Bytes) {
+    AppendSpilling(frame, glyph.Bytes, glyph.Length);
+    return;
   }
-  return changed > std::strlen(terminal.ClearToEndOfLine);
+  std::memcpy(frame.Bytes + frame.Count, glyph.Bytes, sizeof glyph.Bytes);
+  frame.Count += glyph.Length;
 }
 
-void EraseRestOfRow(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame,
-                    const RowCells& cells, const std::uint8_t* looks, int column, int row) {
+// A glyph where the cursor is, in its looks.
+void PutGlyph(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame, const RowPicture& picture,
+              int column) {
+  const Glyph& glyph = terminal.Glyphs[CharacterOf(picture, column)];
+  SetLooks(terminal, shown, frame, picture.Looks[column - 1]);
+  SetLineDrawing(terminal, shown, frame, glyph.LineDrawing);
+  AppendGlyph(frame, glyph);
+}
+
+// The bottom-right cell of a terminal that would wrap, and so scroll, right
+// after writing it.
+void WriteCorner(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame, const RowPicture& picture,
+                 int row) {
+  const int column = ScreenColumns;
+  if (terminal.Corner == CornerWay::NotWritten) return;
+  if (terminal.Corner == CornerWay::MarginsOff) {
+    MoveCursor(terminal, shown, frame, column, row);
+    AppendText(frame, terminal.MarginsOff);
+    PutGlyph(terminal, shown, frame, picture, column);
+    AppendText(frame, terminal.MarginsOn);
+  } else {
+    // The cell's glyph one column to the left, then its neighbour inserted
+    // before it, which pushes it into the corner.
+    MoveCursor(terminal, shown, frame, column - 1, row);
+    PutGlyph(terminal, shown, frame, picture, column);
+    shown.CursorColumn = column;
+    MoveCursor(terminal, shown, frame, column - 1, row);
+    const Glyph& glyph = terminal.Glyphs[CharacterOf(picture, column - 1)];
+    SetLooks(terminal, shown, frame, picture.Looks[column - 2]);
+    SetLineDrawing(terminal, shown, frame, glyph.LineDrawing);
+    AppendText(frame, terminal.Corner == CornerWay::InsertMode ? terminal.InsertOn : terminal.InsertBlank);
+    AppendBytes(frame, glyph.Bytes, glyph.Length);
+    if (terminal.Corner == CornerWay::InsertMode) AppendText(frame, terminal.InsertOff);
+    RecordCell(shown, picture, column - 1, row);
+  }
+  RecordCell(shown, picture, column, row);
+  shown.CursorColumn = 0;
+  shown.CursorRow = 0;
+}
+
+// The cells from this changed one on, up to the limit, while they keep its
+// looks and line drawing: glyph after glyph, the cursor placed once. An
+// unchanged cell among them is written again where that is shorter than
+// the shortest motion past it. Returns the column after the last one written.
+int WriteRun(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame, const RowPicture& picture,
+             int column, int row, int limit) {
+  MoveCursor(terminal, shown, frame, column, row);
+  PutGlyph(terminal, shown, frame, picture, column);
+  RecordCell(shown, picture, column, row);
+  // The loop keeps what it needs in locals: the bytes it writes could alias
+  // anything else in memory.
+  const std::uint8_t look = picture.Looks[column - 1];
+  const bool lineDrawing = shown.Looks.LineDrawing;
+  const bool known = shown.CellsKnown;
+  const int shortestSkip = terminal.ShortestSkip;
+  const Glyph* glyphs = terminal.Glyphs;
+  const std::uint8_t* cells = picture.Cells.Bytes;
+  std::uint8_t* shownCells = shown.Cells[row - 1].Bytes;
+  auto fits = [&](int at) {
+    return picture.Looks[at - 1] == look && glyphs[cells[(at - 1) * 2]].LineDrawing == lineDrawing;
+  };
+  auto unchanged = [&](int at) {
+    return known && shownCells[(at - 1) * 2] == cells[(at - 1) * 2] && shownCells[(at - 1) * 2 + 1] == look;
+  };
+  char* const bytes = frame.Bytes;
+  const std::size_t capacity = frame.Capacity;
+  std::size_t count = frame.Count;
+  int next = column + 1;
+  for (; next < limit; ++next) {
+    const std::uint8_t character = cells[(next - 1) * 2];
+    const Glyph glyph = glyphs[character];
+    if (picture.Looks[next - 1] != look || glyph.LineDrawing != lineDrawing) break;
+    if (unchanged(next)) {
+      // How far the unchanged cells go, and what writing them again costs.
+      int changed = next;
+      int cost = 0;
+      for (; changed < limit && fits(changed) && unchanged(changed); ++changed) {
+        cost += glyphs[cells[(changed - 1) * 2]].Length;
+        if (cost >= shortestSkip) break;
+      }
+      if (changed == limit || cost >= shortestSkip || !fits(changed)) break;
+    }
+    if (capacity - count < sizeof glyph.Bytes) {
+      frame.Count = count;
+      AppendSpilling(frame, glyph.Bytes, glyph.Length);
+      count = frame.Count;
+    } else {
+      std::memcpy(bytes + count, glyph.Bytes, sizeof glyph.Bytes);
+      count += glyph.Length;
+    }
+    shownCells[(next - 1) * 2] = character;
+    shownCells[(next - 1) * 2 + 1] = look;
+  }
+  frame.Count = count;
+  shown.CursorColumn = next - 1;
+  CursorWritten(shown);
+  return next;
+}
+
+// Where the row's closing run of blanks on one background begins (past the
+// row: it has none). Erasing with el can draw them, with the background
+// erase, when the picture's row is the terminal's whole line.
+int ClosingBlanks(const TerminalForms& terminal, const TerminalShadow& shown, const RowPicture& picture) {
+  if (terminal.ClearToEndOfLine.Length == 0 || !terminal.Capabilities.BackgroundErase ||
+      shown.Columns != ScreenColumns) {
+    return ScreenColumns + 1;
+  }
+  int background = picture.Looks[ScreenColumns - 1] & 0x70;
+  int start = ScreenColumns + 1;
+  while (start > 1 && IsBlank(CharacterOf(picture, start - 1)) && (picture.Looks[start - 2] & 0x70) == background) {
+    --start;
+  }
+  return start;
+}
+
+// From this column on only blanks, with more of them changed than erasing
+// the rest of the line costs.
+bool ErasesBetter(const TerminalForms& terminal, const TerminalShadow& shown, const RowPicture& picture, int column,
+                  int row) {
+  const TerminalLooks& blankLooks = terminal.Looks[picture.Looks[column - 1]];
+  if (blankLooks.Background < 0 || blankLooks.Reverse) return false;
+  int changed = 0;
+  for (int at = column; at <= ScreenColumns; ++at) changed += CellDiffers(shown, picture, at, row);
+  return changed > terminal.ClearToEndOfLine.Length;
+}
+
+void EraseRestOfRow(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame,
+                    const RowPicture& picture, int column, int row) {
   MoveCursor(terminal, shown, frame, column, row);
   // Only the background shows on the erased cells.
-  TerminalLooks blankLooks = LooksOf(terminal, looks[column - 1]);
-  if (shown.Looks.Background != blankLooks.Background || shown.Looks.Reverse) {
-    SetLooks(terminal, shown, frame, blankLooks);
+  std::uint8_t look = picture.Looks[column - 1];
+  if (shown.Looks.Background != terminal.Looks[look].Background || shown.Looks.Reverse) {
+    SetLooks(terminal, shown, frame, look);
   }
-  AppendCapability(frame, terminal.ClearToEndOfLine);
-  for (int at = column; at <= ScreenColumns; ++at) {
-    ShownCharacter(shown, at, row) = cells.Bytes[(at - 1) * 2];
-    ShownLook(shown, at, row) = looks[at - 1];
-  }
+  AppendText(frame, terminal.ClearToEndOfLine);
+  for (int at = column; at <= ScreenColumns; ++at) RecordCell(shown, picture, at, row);
 }
 
-void AppendRow(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame, int row) {
-  RowCells cells;
-  std::memcpy(cells.Bytes, &Screen.Page[CellOffset(1, row)], sizeof cells.Bytes);
-  std::uint8_t looks[ScreenColumns];
-  LooksOfRow(cells, shown.CellsKnown ? &shown.Cells[row - 1] : nullptr, looks);
-  for (int column = 1; column <= ScreenColumns; ++column) {
-    if (!CellDiffers(shown, cells, looks, column, row)) continue;
-    if (ErasesBetter(terminal, shown, cells, looks, column, row)) {
-      EraseRestOfRow(terminal, shown, frame, cells, looks, column, row);
+void AppendRow(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame, int row) {
+  const std::uint8_t* model = &Screen.Page[CellOffset(1, row)];
+  RowCells& shownRow = shown.Cells[row - 1];
+  // A row whose every cell is shown as it is, in its own attribute, has the
+  // same looks: nothing to do.
+  if (shown.CellsKnown && std::memcmp(model, shownRow.Bytes, sizeof shownRow.Bytes) == 0) return;
+  RowPicture picture;
+  std::memcpy(picture.Cells.Bytes, model, sizeof picture.Cells.Bytes);
+  LooksOfRow(picture.Cells, shown.CellsKnown ? &shownRow : nullptr, picture.Looks);
+  int closingBlanks = ClosingBlanks(terminal, shown, picture);
+  bool corner = terminal.Corner != CornerWay::Direct && shown.Columns == ScreenColumns && row == shown.Rows;
+  int column = 1;
+  while (column <= ScreenColumns) {
+    if (!CellDiffers(shown, picture, column, row)) {
+      ++column;
+      continue;
+    }
+    if (column >= closingBlanks) {
+      if (ErasesBetter(terminal, shown, picture, column, row)) {
+        EraseRestOfRow(terminal, shown, frame, picture, column, row);
+        return;
+      }
+      closingBlanks = ScreenColumns + 1;  // fewer cells change further on: never better
+    }
+    if (corner && column == ScreenColumns) {
+      WriteCorner(terminal, shown, frame, picture, row);
       return;
     }
-    WriteCell(terminal, shown, frame, cells.Bytes[(column - 1) * 2], looks[column - 1], column, row);
+    int limit = closingBlanks < ScreenColumns + 1 ? closingBlanks : ScreenColumns + 1;
+    if (corner && limit > ScreenColumns) limit = ScreenColumns;
+    column = WriteRun(terminal, shown, frame, picture, column, row, limit);
   }
 }
 
@@ -353,25 +444,25 @@ void AppendCapability(FrameBuffer& frame, const char* capability) {
   for (const char* at = SkipPadding(capability); *at != '\0'; at = SkipPadding(at + 1)) AppendBytes(frame, at, 1);
 }
 
-void AppendEnterScreen(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame) {
-  AppendCapability(frame, terminal.EnterScreen);
-  AppendCapability(frame, terminal.EnableLineDrawing);
+void AppendEnterScreen(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame) {
+  AppendCapability(frame, terminal.Capabilities.EnterScreen);
+  AppendCapability(frame, terminal.Capabilities.EnableLineDrawing);
   shown.CursorVisible = -1;
   SetCursorVisible(terminal, shown, frame, false);
   AppendClearScreen(terminal, shown, frame);
 }
 
-void AppendClearScreen(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame) {
+void AppendClearScreen(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame) {
   // With the terminal's own background, for the rows and columns outside
   // the picture.
   ResetLooks(terminal, shown, frame);
-  AppendCapability(frame, terminal.Clear);
+  AppendCapability(frame, terminal.Capabilities.Clear);
   shown.CellsKnown = false;
   shown.CursorColumn = 1;
   shown.CursorRow = 1;
 }
 
-void AppendScreen(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame) {
+void AppendScreen(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame) {
   // Hidden before drawing, shown after it: the cursor never travels in sight.
   if (!Screen.CursorVisible) SetCursorVisible(terminal, shown, frame, false);
   for (int row = 1; row <= ScreenRows; ++row) AppendRow(terminal, shown, frame, row);
@@ -382,16 +473,17 @@ void AppendScreen(const TerminalDescription& terminal, TerminalShadow& shown, Fr
   }
 }
 
-void AppendSizeNotice(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame) {
+void AppendSizeNotice(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame) {
   SetCursorVisible(terminal, shown, frame, false);
   AppendClearScreen(terminal, shown, frame);
   char notice[96];
-  AppendBytes(frame, notice, SizeNoticeText(notice, sizeof notice, shown.Columns, shown.Rows, terminal.Utf8));
+  AppendBytes(frame, notice,
+              SizeNoticeText(notice, sizeof notice, shown.Columns, shown.Rows, terminal.Capabilities.Utf8));
   shown.CursorColumn = 0;
   shown.CursorRow = 0;
 }
 
-void AppendCursorPlace(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame) {
+void AppendCursorPlace(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame) {
   MoveCursor(terminal, shown, frame, Screen.CursorColumn, Screen.CursorRow);
 }
 

@@ -11,6 +11,7 @@
 #include "console/screen_model.h"
 #include "terminal/terminal_blank_looks.h"
 #include "terminal/terminal_description.h"
+#include "terminal/terminal_forms.h"
 
 // A frame's bytes. One that outgrows the buffer hands over what it holds so
 // far (Spill) and goes on.
@@ -21,23 +22,13 @@ struct FrameBuffer {
   void (*Spill)(const char* bytes, std::size_t count);
 };
 
-// The terminal's attributes as last written; colour -1: the terminal's own.
-struct TerminalLooks {
-  int Foreground;
-  int Background;
-  bool Bold;
-  bool Blink;
-  bool Reverse;
-  bool LineDrawing;
-};
-
 // What the terminal shows, as far as the frames written so far tell.
 struct TerminalShadow {
   int Columns, Rows;          // the terminal's size
   RowCells Cells[ScreenRows]; // each cell's character byte and the look it was drawn with
   bool CellsKnown;            // false: every cell is drawn
   int CursorColumn, CursorRow;  // 1-based; 0: not known
-  TerminalLooks Looks;
+  TerminalLooks Looks;        // as last written
   int CursorVisible;  // 1 shown, 0 hidden, -1 not known
 };
 
@@ -47,21 +38,22 @@ void AppendCapability(FrameBuffer& frame, const char* capability);
 
 // Taking the terminal: the alternate screen, line drawing enabled, the
 // cursor hidden, the screen cleared.
-void AppendEnterScreen(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame);
+void AppendEnterScreen(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame);
 
 // Attributes off, the screen blank, the cursor at the top-left.
-void AppendClearScreen(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame);
+void AppendClearScreen(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame);
 
-// The model's cells that differ from the shadow, then its cursor.
-void AppendScreen(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame);
+// The model's cells that differ from the shadow, then its cursor. A line
+// feed moves the cursor down only: the terminal's modes send it as it is.
+void AppendScreen(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame);
 
 // Instead of a picture that does not fit the terminal's size: one line that
 // says so, on a blank screen.
-void AppendSizeNotice(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame);
+void AppendSizeNotice(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame);
 
 // The terminal's cursor to the model's, shown or hidden: where the shell
 // goes on once the last picture is left standing.
-void AppendCursorPlace(const TerminalDescription& terminal, TerminalShadow& shown, FrameBuffer& frame);
+void AppendCursorPlace(const TerminalForms& terminal, TerminalShadow& shown, FrameBuffer& frame);
 
 // Giving the terminal back: attributes and colours off, the cursor shown,
 // the main screen.

@@ -12,7 +12,7 @@
 
 namespace {
 
-TerminalDescription Terminal;
+TerminalForms Terminal;
 TerminalShadow Shown;
 
 // What the terminal's page holds besides the cells the shadow knows.
@@ -69,7 +69,7 @@ void DrawFrame(bool lastFrame) {
     if (!lastFrame && TakeSizeRequest(request, sizeof request, NowMs()) > 0) AppendCapability(Frame, request);
   }
   TakeScreen = false;
-  if (Screen.BellsPending > 0) AppendCapability(Frame, Terminal.Bell);
+  if (Screen.BellsPending > 0) AppendCapability(Frame, Terminal.Capabilities.Bell);
   Screen.BellsPending = 0;
   Screen.Changed = false;
   if (!PictureFits()) {
@@ -89,7 +89,7 @@ void DrawFrame(bool lastFrame) {
 }  // namespace
 
 void StartRenderer(const TerminalDescription& terminal) {
-  Terminal = terminal;
+  PrepareTerminalForms(terminal, Terminal);
   Shown = {};
   Shown.Columns = ScreenColumns;
   Shown.Rows = ScreenRows;
@@ -110,7 +110,7 @@ void RenderLastScreen() {
   LastScreenWhole = !FrameCut && Page == PageShows::Picture;
 }
 
-bool LastScreenStays() { return LastScreenWhole && Terminal.EnterScreen == nullptr; }
+bool LastScreenStays() { return LastScreenWhole && Terminal.Capabilities.EnterScreen == nullptr; }
 
 void RedrawWholeScreen() {
   ReadTerminalSize();

@@ -63,6 +63,7 @@ void Put(int column, int row, const std::string& text, std::uint8_t attribute = 
 class TerminalFrame : public ::testing::Test {
  protected:
   void SetUp() override {
+    PrepareTerminalForms(Description, Terminal);
     ResetScreen();
     Screen.CursorVisible = false;
     Shown = {};
@@ -90,7 +91,8 @@ class TerminalFrame : public ::testing::Test {
     return bytes;
   }
 
-  TerminalDescription Terminal = FakeXterm();
+  TerminalDescription Description = FakeXterm();
+  TerminalForms Terminal;
   TerminalShadow Shown;
   char Bytes[16384];
   FrameBuffer Frame = {Bytes, sizeof Bytes, 0, KeepSpilled};
@@ -99,7 +101,7 @@ class TerminalFrame : public ::testing::Test {
 TEST_F(TerminalFrame, AnUnchangedScreenSendsNothing) { EXPECT_EQ(NextFrame(), ""); }
 
 TEST_F(TerminalFrame, TheFirstPictureTakesTheScreenThenDrawsEveryCell) {
-  Terminal.EnableLineDrawing = "\033)0";
+  Description.EnableLineDrawing = "\033)0";
   SetUp();
   AppendEnterScreen(Terminal, Shown, Frame);
   std::string frame = NextFrame();
@@ -146,6 +148,50 @@ TEST_F(TerminalFrame, ChangedCellsAreSentWithTheLeastMotionAndAttributes) {
   }
 }
 
+// Where the terminal has a line feed that keeps the column and a step right
+// by a number of columns, and perhaps no column of its own.
+TEST_F(TerminalFrame, TheShortestMotionIsChosenAmongEveryWayTheTerminalHas) {
+  struct MotionCase {
+    const char* Name;
+    bool ColumnOfItsOwn;  // hpa
+    void (*Change)();
+    std::string Expected;
+  };
+  const MotionCase cases[] = {
+      {"one row straight down: a line feed", true, [] { Put(5, 3, "A"), Put(6, 4, "B"); }, At(5, 3) + "A\nB"},
+      {"the next row further left: a line feed and the column", true, [] { Put(20, 3, "A"), Put(6, 4, "B"); },
+       At(20, 3) + "A\n\033[6GB"},
+      {"a few columns right: the step is shorter than the column", true, [] { Put(1, 1, "A"), Put(11, 1, "B"); },
+       At(1, 1) + "A\033[9CB"},
+      {"without a column: to the first column, then right", false, [] { Put(29, 12, "A"), Put(5, 13, "B"); },
+       At(29, 12) + "A\n\r\033[4CB"},
+      {"without a column: to the first column, two blanks written again", false,
+       [] { Put(29, 12, "A"), Put(3, 13, "B"); }, At(29, 12) + "A\n\r  B"},
+  };
+  for (const MotionCase& motion : cases) {
+    Description = FakeXterm();
+    Description.Down = "\n";
+    Description.Right = "\033[%p1%dC";
+    if (!motion.ColumnOfItsOwn) Description.MoveToColumn = nullptr;
+    SetUp();
+    motion.Change();
+    EXPECT_EQ(NextFrame(), motion.Expected) << motion.Name;
+    EXPECT_EQ(NextFrame(), "") << motion.Name << ": sent again";
+  }
+}
+
+// Motions in forms our own writer does not take apart are formatted by
+// terminfo, and still chosen by their length.
+TEST_F(TerminalFrame, UnusualMotionFormsAreFormattedByTerminfo) {
+  Description.MoveTo = "\033Y%p1%' '%+%c%p2%' '%+%c";  // the VT52's
+  Description.MoveToRow = nullptr;
+  Description.MoveToColumn = nullptr;
+  SetUp();
+  Put(10, 5, "A");
+  Put(30, 6, "B");
+  EXPECT_EQ(NextFrame(), "\033Y$)A\033Y%=B");
+}
+
 TEST_F(TerminalFrame, AttributesCarryOverToTheNextFrame) {
   Put(26, 25, "Press ANY KEY to continue...", 0x1E);
   NextFrame();
@@ -189,7 +235,7 @@ TEST_F(TerminalFrame, BlanksToTheEndOfARowAreErasedWithTheBackground) {
 }
 
 TEST_F(TerminalFrame, LineDrawingWithoutUtf8GoesThroughTheTerminalsSet) {
-  Terminal.Utf8 = false;
+  Description.Utf8 = false;
   SetUp();
   Put(1, 1, "\xC4\xC4" "a\xDA\xC5");
   // The map has no plus (n): its stand-in is plain.
@@ -198,21 +244,50 @@ TEST_F(TerminalFrame, LineDrawingWithoutUtf8GoesThroughTheTerminalsSet) {
   EXPECT_EQ(NextFrame(), "\r\033(0x") << "line drawing stays on while it is not left";
 }
 
-TEST_F(TerminalFrame, WithoutADelayedWrapTheBottomRightCellIsNotWritten) {
-  Terminal.LateWrap = false;
+TEST_F(TerminalFrame, WithoutADelayedWrapOrAWayAroundItTheBottomRightCellIsNotWritten) {
+  Description.LateWrap = false;
   SetUp();
   Put(79, 25, "AB");
   EXPECT_EQ(NextFrame(), At(79, 25) + "A");
 }
 
+// Automatic margins without the delayed wrap: the bottom-right cell written
+// with the margins off, or one column to the left and pushed into the corner
+// by inserting its neighbour before it.
+TEST_F(TerminalFrame, WithoutADelayedWrapTheBottomRightCellIsWrittenTheWaysTheTerminalHas) {
+  struct CornerCase {
+    const char* Name;
+    void (*Ways)(TerminalDescription&);
+    std::string Expected;
+  };
+  const CornerCase cases[] = {
+      {"margins off", [](TerminalDescription& t) { t.MarginsOff = "\033[?7l", t.MarginsOn = "\033[?7h"; },
+       At(79, 25) + "A\033[?7lB\033[?7h"},
+      {"insert mode", [](TerminalDescription& t) { t.InsertOn = "\033[4h", t.InsertOff = "\033[4l"; },
+       At(79, 25) + "A\bB\b\033[4hA\033[4l"},
+      {"one blank inserted", [](TerminalDescription& t) { t.InsertBlank = "\033[@"; }, At(79, 25) + "A\bB\b\033[@A"},
+      {"blanks inserted, one of them", [](TerminalDescription& t) { t.InsertBlanks = "\033[%p1%d@"; },
+       At(79, 25) + "A\bB\b\033[1@A"},
+  };
+  for (const CornerCase& corner : cases) {
+    Description = FakeXterm();
+    Description.LateWrap = false;
+    corner.Ways(Description);
+    SetUp();
+    Put(79, 25, "AB");
+    EXPECT_EQ(NextFrame(), corner.Expected) << corner.Name;
+    EXPECT_EQ(NextFrame(), "") << corner.Name << ": sent again";
+  }
+}
+
 TEST_F(TerminalFrame, EightColoursShowBrightThroughBoldAndMonochromeThroughReverse) {
-  Terminal.Colours = 8;
-  Terminal.SetForeground = "\033[3%p1%dm";
-  Terminal.SetBackground = "\033[4%p1%dm";
+  Description.Colours = 8;
+  Description.SetForeground = "\033[3%p1%dm";
+  Description.SetBackground = "\033[4%p1%dm";
   SetUp();
   Put(1, 1, "A", 0x1E);
   EXPECT_EQ(NextFrame(), At(1, 1) + "\033[1m\033[33m\033[44mA");
-  Terminal.SetForeground = nullptr;
+  Description.SetForeground = nullptr;
   SetUp();
   Put(1, 1, "A", 0x1E);
   EXPECT_EQ(NextFrame(), At(1, 1) + "\033[1m\033[7mA");
@@ -234,14 +309,15 @@ TEST_F(TerminalFrame, TheSizeNoticeFitsTheLine) {
   EXPECT_EQ(std::string(Frame.Bytes, Frame.Count), "\033[m\033[H\033[2JEnlarge to 80\u00D725");
   Frame.Count = 0;
   Shown.Columns = 60;
-  Terminal.Utf8 = false;
+  Description.Utf8 = false;
+  PrepareTerminalForms(Description, Terminal);
   AppendSizeNotice(Terminal, Shown, Frame);
   EXPECT_EQ(std::string(Frame.Bytes, Frame.Count), "\033[m\033[H\033[2JEnlarge the terminal to 80x25 (now 60x10)");
 }
 
 TEST_F(TerminalFrame, LeavingResetsLooksShowsTheCursorAndDropsPadding) {
-  Terminal.LeaveScreen = "\033[?1049l$<5>";
-  AppendLeaveScreen(Terminal, Frame);
+  Description.LeaveScreen = "\033[?1049l$<5>";
+  AppendLeaveScreen(Description, Frame);
   EXPECT_EQ(std::string(Frame.Bytes, Frame.Count), "\033[m\033[39;49m\033[?25h\033[?1049l");
 }
 
