@@ -44,7 +44,7 @@ class Pager : public ::testing::Test {
   IssueDirectory directory;
 };
 
-TEST_F(Pager, FirstPageShowsStatusLineTwentyOneLinesAndTheMidFilePrompt) {
+TEST_F(Pager, FirstPageShowsStatus21LinesAndMidFilePrompt) {
   directory.Write("FILE1.007", NumberedLines(30));
   ASSERT_EQ(View("FILE1.007", KeysAt(0, "E")), Returned);
   const ScreenModel& screen = ReadNumber(0);

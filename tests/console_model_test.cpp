@@ -37,7 +37,7 @@ struct WindowCase {
   bool accepted;
 };
 
-TEST_F(ConsoleModel, DefineWindowAcceptsOnlyWindowsInsideTheScreen) {
+TEST_F(ConsoleModel, DefineWindowAcceptsOnlyInsideTheScreen) {
   const WindowCase cases[] = {
       {"whole screen", 1, 1, 80, 25, true},   {"one cell", 80, 25, 80, 25, true},
       {"bottom row", 1, 25, 80, 25, true},    {"left zero", 0, 1, 80, 25, false},
@@ -65,7 +65,7 @@ TEST_F(ConsoleModel, DefineWindowAcceptsOnlyWindowsInsideTheScreen) {
   }
 }
 
-TEST_F(ConsoleModel, PlaceCursorIsRelativeAndIgnoredOutsideTheWindow) {
+TEST_F(ConsoleModel, PlaceCursorRelativeIgnoredOutsideWindow) {
   DefineWindow(11, 21, 20, 22);
   struct { int column, row, expectColumn, expectRow; } cases[] = {
       {1, 1, 11, 21}, {10, 2, 20, 22}, {11, 1, 20, 22}, {1, 3, 20, 22}, {0, 1, 20, 22},
@@ -79,7 +79,7 @@ TEST_F(ConsoleModel, PlaceCursorIsRelativeAndIgnoredOutsideTheWindow) {
   }
 }
 
-TEST_F(ConsoleModel, ForegroundBlinksForColoursOf16AndMoreAndKeepsTheBackground) {
+TEST_F(ConsoleModel, Foreground16AndUpBlinksKeepsBackground) {
   struct { int colour; std::uint8_t expected; } cases[] = {
       {0, 0x40}, {15, 0x4F}, {3, 0x43}, {16, 0xC0}, {19, 0xC3}, {31, 0xCF}, {0x93, 0xC3},
   };
@@ -90,7 +90,7 @@ TEST_F(ConsoleModel, ForegroundBlinksForColoursOf16AndMoreAndKeepsTheBackground)
   }
 }
 
-TEST_F(ConsoleModel, BackgroundTakesThreeBitsAndKeepsForegroundAndBlink) {
+TEST_F(ConsoleModel, BackgroundTakes3BitsKeepsTheRest) {
   struct { std::uint8_t before; int colour; std::uint8_t expected; } cases[] = {
       {0x0F, 1, 0x1F}, {0x8E, 4, 0xCE}, {0x7F, 0, 0x0F}, {0x03, 9, 0x13}, {0xF0, 7, 0xF0},
   };
@@ -101,7 +101,7 @@ TEST_F(ConsoleModel, BackgroundTakesThreeBitsAndKeepsForegroundAndBlink) {
   }
 }
 
-TEST_F(ConsoleModel, ClearWindowFillsOnlyTheWindowInTheAttributeAndHomesTheCursor) {
+TEST_F(ConsoleModel, ClearWindowFillsOnlyItAndHomesCursor) {
   DefineWindow(1, 25, 80, 25);
   SetBackground(1);
   SetForeground(15);
@@ -113,7 +113,7 @@ TEST_F(ConsoleModel, ClearWindowFillsOnlyTheWindowInTheAttributeAndHomesTheCurso
   EXPECT_EQ(Screen.CursorRow, 25);
 }
 
-TEST_F(ConsoleModel, WritingWrapsAtTheWindowEdgeAndScrollsTheWindowOnly) {
+TEST_F(ConsoleModel, WritingWrapsAndScrollsWithinTheWindow) {
   DefineWindow(11, 3, 15, 4);  // five columns, two rows
   Write("ABCDEFGHIJKL");
   EXPECT_EQ(RowText(Screen, 3).substr(10, 5), "FGHIJ") << "first row scrolled away";
@@ -124,7 +124,7 @@ TEST_F(ConsoleModel, WritingWrapsAtTheWindowEdgeAndScrollsTheWindowOnly) {
   EXPECT_EQ(Screen.CursorRow, 4);
 }
 
-TEST_F(ConsoleModel, AFullWidthLineThenALineEndLeavesAnEmptyRow) {
+TEST_F(ConsoleModel, FullWidthLineThenLineEndLeavesEmptyRow) {
   Write(std::string(80, 'x').c_str());
   Write("\r\n");
   EXPECT_EQ(Screen.CursorRow, 3);
@@ -132,7 +132,7 @@ TEST_F(ConsoleModel, AFullWidthLineThenALineEndLeavesAnEmptyRow) {
   EXPECT_EQ(RowText(Screen, 2), std::string(80, ' '));
 }
 
-TEST_F(ConsoleModel, ScrollFillsTheNewRowInTheCurrentAttribute) {
+TEST_F(ConsoleModel, ScrollFillsNewRowInTheCurrentAttribute) {
   DefineWindow(1, 2, 80, 3);
   Write("one\r\ntwo");
   SetBackground(2);
@@ -143,7 +143,7 @@ TEST_F(ConsoleModel, ScrollFillsTheNewRowInTheCurrentAttribute) {
   EXPECT_EQ(RowText(Screen, 1), std::string(80, ' '));
 }
 
-TEST_F(ConsoleModel, ControlCharactersMoveTheCursorAndBellRings) {
+TEST_F(ConsoleModel, ControlCharactersMoveCursorAndBellRings) {
   struct { const char* name; const char* text; int column, row; const char* rowText; } cases[] = {
       {"backspace moves left erasing nothing", "ab\b", 2, 1, "ab"},
       {"backspace stops at the left edge", "\b\b", 1, 1, "  "},
@@ -171,7 +171,7 @@ TEST_F(ConsoleModel, OtherControlBytesShowAsGlyphs) {
   EXPECT_EQ(Screen.CursorColumn, 7);
 }
 
-TEST_F(ConsoleModel, ShowScreenImageCopiesEveryByteAndKeepsWindowAttributeAndCursor) {
+TEST_F(ConsoleModel, ShowImageCopiesAllKeepsWindowAndCursor) {
   std::uint8_t image[ScreenImageBytes];
   for (std::size_t i = 0; i < sizeof image; ++i) image[i] = static_cast<std::uint8_t>(i * 7);
   DefineWindow(1, 25, 80, 25);

@@ -81,7 +81,7 @@ const std::vector<KeyCase> PromptKeysInXtermForms = {
     {"Alt+F", "\x1b" "f", {0, 0x21}},
 };
 
-TEST_F(KeyDecoder, ThePromptKeysDecodeInXtermFormsUnderEveryTerminalType) {
+TEST_F(KeyDecoder, PromptKeysDecodeInXtermFormsOnEveryType) {
   for (const char* terminal : Terminals) {
     SCOPED_TRACE(terminal);
     UseTerminal(terminal);
@@ -122,7 +122,7 @@ TEST_F(KeyDecoder, EachTerminalsOwnFormsDecode) {
 
 // Whatever strings a terminal's terminfo entry has for these keys, they give
 // the PC's codes.
-TEST_F(KeyDecoder, EveryTerminfoKeyStringOfEachTerminalGivesItsScanCode) {
+TEST_F(KeyDecoder, EveryTerminfoKeyOfEachTypeGivesScanCode) {
   struct CapabilityCase {
     const char* Capability;
     int Scan;
@@ -173,7 +173,7 @@ TEST_F(KeyDecoder, SpecialKeysGiveZeroAndTheirScanCode) {
   });
 }
 
-TEST_F(KeyDecoder, AltWithALetterOrDigitGivesTheScanCodeOfItsKey) {
+TEST_F(KeyDecoder, AltLetterOrDigitGivesTheScanCodeOfItsKey) {
   ExpectKeys({
       {"Alt+Q", "\x1bq", {0, 0x10}}, {"Alt+P", "\x1bp", {0, 0x19}}, {"Alt+A", "\x1b" "a", {0, 0x1E}},
       {"Alt+L", "\x1bl", {0, 0x26}}, {"Alt+Z", "\x1bz", {0, 0x2C}}, {"Alt+M", "\x1bm", {0, 0x32}},
@@ -249,7 +249,7 @@ TEST_F(KeyDecoder, AnIncompleteSequenceWaitsForItsRest) {
   EXPECT_EQ(QueuedKeys(), Codes{});
 }
 
-TEST_F(KeyDecoder, AtTheEndOfInputALoneEscIsEscAndABrokenSequenceIsDropped) {
+TEST_F(KeyDecoder, AtEndLoneEscIsEscAndBrokenSequenceDropped) {
   ExpectKeys({
       {"lone Esc", "\x1b", {0x1B}},
       {"ESC O alone is Alt+O", "\x1bO", {0, 0x18}},
@@ -259,14 +259,14 @@ TEST_F(KeyDecoder, AtTheEndOfInputALoneEscIsEscAndABrokenSequenceIsDropped) {
   });
 }
 
-TEST_F(KeyDecoder, AnOverlongUnfinishedSequenceIsDroppedWithItsRest) {
+TEST_F(KeyDecoder, OverlongUnfinishedSequenceDroppedWithRest) {
   const std::string start = "\x1b[" + std::string(40, '1');
   EXPECT_EQ(DecodeText(start, false), start.size());
   EXPECT_EQ(DecodeText(";5~x", false), 4u);
   EXPECT_EQ(QueuedKeys(), Codes{'x'});
 }
 
-TEST_F(KeyDecoder, AFullQueueTakesNoHalfKeyAndLeavesTheRestUnconsumed) {
+TEST_F(KeyDecoder, FullQueueTakesNoHalfKeyAndLeavesTheRest) {
   for (std::size_t index = 0; index + 1 < KeyQueueCapacity; ++index) QueueKey('x');
   EXPECT_EQ(DecodeText("\x1b[6~b", true), 0u) << "PgDn needs two places, one is left";
   EXPECT_EQ(DecodeText("b\x1b[6~", true), 1u) << "b fits, PgDn no longer";

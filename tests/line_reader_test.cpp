@@ -58,7 +58,7 @@ TEST(LineReader, SplitsBytesIntoLinesByTheRules) {
   for (const auto& c : cases) EXPECT_EQ(ReadAllLines(c.bytes), c.lines) << c.name;
 }
 
-TEST(LineReader, LinesAcrossBufferBoundariesAndAHugeLineKeepNothingExtra) {
+TEST(LineReader, BufferEdgesAndAHugeLineKeepNothingExtra) {
   // A line straddling the internal buffer, a line far longer than the buffer,
   // and a 1Ah placed beyond the first buffer.
   std::string bytes(TextFileBufferBytes - 3, 'x');
@@ -80,7 +80,7 @@ TEST(LineReader, CrLfSplitAcrossTheBufferEdgeSkipsTheLf) {
   EXPECT_EQ(lines[1], "next");
 }
 
-TEST(LineReader, LinesOfEveryLengthAndRunsOfEmptyLinesAcrossTheBuffer) {
+TEST(LineReader, AnyLineLengthAndEmptyRunsAcrossTheBuffer) {
   // Line ends at every offset within and across 64-byte blocks, lines longer
   // than the 128 bytes after a line end, and thousands of empty lines.
   std::string bytes;

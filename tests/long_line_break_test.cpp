@@ -52,7 +52,7 @@ struct LongLineCase {
 
 void PrintTo(const LongLineCase& c, std::ostream* out) { *out << c.Name; }
 
-class BreakInALongLine : public ::testing::TestWithParam<LongLineCase> {
+class LongLineBreak : public ::testing::TestWithParam<LongLineCase> {
  protected:
   void TearDown() override {
     unsetenv("ZOP_PRINTER");
@@ -61,7 +61,7 @@ class BreakInALongLine : public ::testing::TestWithParam<LongLineCase> {
   IssueDirectory directory;
 };
 
-TEST_P(BreakInALongLine, EndsTheRunWithoutReadingOn) {
+TEST_P(LongLineBreak, EndsRunWithoutReadingOn) {
   directory.Write("README.007", NumberedLines(21));
   ASSERT_EQ(truncate(directory.Path("README.007").c_str(), HugeFileBytes), 0);
   directory.Write("printer", "");
@@ -83,10 +83,9 @@ TEST_P(BreakInALongLine, EndsTheRunWithoutReadingOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Runs, BreakInALongLine,
+    Runs, LongLineBreak,
     ::testing::Values(LongLineCase{"Viewing", "C", &ShellState.ViewHandle, ""},
-                      LongLineCase{"PrintingTheFile", "PF", &ShellState.PrintHandle,
-                                   NumberedLines(21)}),
+                      LongLineCase{"Printing", "PF", &ShellState.PrintHandle, NumberedLines(21)}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

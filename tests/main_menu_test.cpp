@@ -97,7 +97,7 @@ TEST_F(Menu, KeysOutsideTheTableRepaintTheMenuAndWait) {
   }
 }
 
-TEST_F(Menu, ExtendedKeysSelectNothingEvenWhenTheScanCodeIsATableKey) {
+TEST_F(Menu, ExtendedKeysSelectNothingEvenWithATableScanCode) {
   struct Case {
     const char* name;
     std::string codes;
@@ -151,7 +151,7 @@ TEST_F(Menu, HashShowsTheEditorialAgain) {
   EXPECT_TRUE(ShowsTheMenu(ScreenAtKey(4)));
 }
 
-TEST_F(Menu, AMissingFileOfTheTableEndsTheRunThroughMissingFile) {
+TEST_F(Menu, MissingTableFileEndsTheRunThroughMissingFile) {
   std::remove(directory.Path("FILE3.007").c_str());
   ASSERT_EQ(RunFromMenu({"c", "*"}), 0);
   EXPECT_EQ(ScreenAtKey(1), nullptr) << "the menu does not come back";

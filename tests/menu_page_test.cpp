@@ -112,7 +112,7 @@ bool IsBannerCharacter(std::uint8_t character) {
 
 TEST(MenuPage, IsOneColourTextPage) { EXPECT_EQ(sizeof MenuPage, 4000u); }
 
-TEST(MenuPage, EveryCharacterOutsideTheLargeInitialsIsThePictures) {
+TEST(MenuPage, EveryCharOutsideTheInitialsIsThePictures) {
   for (int row = 1; row <= ScreenRows; ++row) {
     ASSERT_EQ(std::u32string(ExpectedRows[row - 1]).size(), 80u) << "expected row " << row;
     for (int column = 1; column <= ScreenColumns; ++column) {
@@ -123,7 +123,7 @@ TEST(MenuPage, EveryCharacterOutsideTheLargeInitialsIsThePictures) {
   }
 }
 
-TEST(MenuPage, FrameBytesJoinDoubleSidesToSingleAndDoubleRules) {
+TEST(MenuPage, FrameJoinsDoubleSidesToSingleAndDoubleRules) {
   struct Case {
     int row;
     std::uint8_t left, middle, right;  // columns 2, 3-78, 79
@@ -154,7 +154,7 @@ TEST(MenuPage, EveryAttributeIsTheMarginRuleOrItsRun) {
   }
 }
 
-TEST(MenuPage, LargeInitialsUseOnlyTheBannerCharactersAndFillTheirAreas) {
+TEST(MenuPage, LargeInitialsUseOnlyBannerCharsAndFillAreas) {
   for (const InitialArea& area : InitialAreas) {
     for (int row = InitialTop; row <= InitialBottom; ++row) {
       bool rowInked = false;

@@ -88,7 +88,7 @@ const ScreenModel& ScreenAtKeyTypedAt(std::int64_t ms) {
   throw std::runtime_error("no key read at " + std::to_string(ms) + " ms");
 }
 
-TEST_F(Printing, AfterPrintingTheWholeFileThePagerGoesOnFromItsPage) {
+TEST_F(Printing, AfterAWholeFileJobThePagerGoesOnFromItsPage) {
   directory.Write("README.007", NumberedLines(50));
   ASSERT_EQ(RunWithKeys(TypedSlowly("PFCE*")), 0);
   EXPECT_EQ(Printed(), PrintJob(NumberedLineTexts(1, 50)));
@@ -103,7 +103,7 @@ TEST_F(Printing, AfterPrintingTheWholeFileThePagerGoesOnFromItsPage) {
   }
 }
 
-TEST_F(Printing, TheDialogueUsesOnlyTheBottomRowInWhiteOnBlue) {
+TEST_F(Printing, DialogueUsesOnlyTheBottomRowInWhiteOnBlue) {
   directory.Write("README.007", NumberedLines(30));
   ASSERT_EQ(RunWithKeys(TypedSlowly("PSE*")), 0);
   const ScreenModel& atPrompt = ScreenAtKeyTypedAt(TypedAt(0));   // the P
@@ -167,7 +167,7 @@ int NotReadyPauses() {
   return count;
 }
 
-TEST_F(Printing, TheStatusIsAskedOncePerPAndOnlyBitThreeStopsTheDialogue) {
+TEST_F(Printing, StatusAskedOncePerPAndOnlyBit3StopsDialogue) {
   struct Case {
     const char* name;
     std::vector<std::uint8_t> answers;

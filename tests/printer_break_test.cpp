@@ -35,13 +35,13 @@ struct JobCase {
   const char* Keys;
 };
 
-class BreakDuringPrintJob : public ::testing::TestWithParam<JobCase> {
+class PrintJobBreak : public ::testing::TestWithParam<JobCase> {
  protected:
   void TearDown() override { unsetenv("ZOP_PRINTER"); }
   IssueDirectory directory;
 };
 
-TEST_P(BreakDuringPrintJob, EndsAfterTheLineBeingSent) {
+TEST_P(PrintJobBreak, EndsAfterLineBeingSent) {
   directory.Write("README.007", NumberedLines(30));
   setenv("ZOP_PRINTER", directory.Path("printer").c_str(), 1);
   EXPECT_EQ(RunBreakingDuringJob(TypedSlowly(GetParam().Keys)), 255);
@@ -49,8 +49,8 @@ TEST_P(BreakDuringPrintJob, EndsAfterTheLineBeingSent) {
   EXPECT_STREQ(LastMessage(), "^C");
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, BreakDuringPrintJob,
-                         ::testing::Values(JobCase{"PageJob", "PS"}, JobCase{"WholeFileJob", "PF"}),
+INSTANTIATE_TEST_SUITE_P(Jobs, PrintJobBreak,
+                         ::testing::Values(JobCase{"Page", "PS"}, JobCase{"WholeFile", "PF"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

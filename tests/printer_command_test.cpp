@@ -31,7 +31,7 @@ class PrintCommand : public ::testing::Test {
 };
 
 // Whatever the timing, in every one of many runs.
-TEST_F(PrintCommand, ACommandThatDoesNotTakeItsInputIsAWriteFaultEveryTime) {
+TEST_F(PrintCommand, UnreadInputIsAWriteFaultEveryTime) {
   directory.Write("README.007", "one\r\ntwo\r\n");
   for (const char* command : {"true", ":", "exec 0<&-; sleep 0.2"}) {
     Choose(command);
@@ -87,7 +87,7 @@ int RunBreakingDuringJob(std::vector<ScriptedKey> keys) {
 // The command notes its process group, then takes its time before it copies
 // its input and, at the end of its input, leaves a mark. One of them does
 // not end on SIGTERM.
-TEST_F(PrintCommand, AJobCutShortEndsTheCommandsWholeGroupBeforeItsInputEnds) {
+TEST_F(PrintCommand, CutJobEndsCommandGroupBeforeInputEnds) {
   directory.Write("README.007", NumberedLines(30));
   GroupFile = directory.Path("group");
   const std::string copy = "sleep 0.3; cat >/dev/null; touch '" + directory.Path("end-of-input") + "'";

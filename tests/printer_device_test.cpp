@@ -116,7 +116,7 @@ TEST_F(Printer, AFifoReceivesTheJobLineByLineAsItIsPrinted) {
   EXPECT_EQ(reader.Finish(), job);
 }
 
-TEST_F(Printer, AReaderThatGoesAwayMidJobIsAWriteFaultAndKeepsWhatWasSent) {
+TEST_F(Printer, ReaderGoneMidJobIsWriteFaultKeepsWhatWasSent) {
   std::vector<std::string> lines;
   directory.Write("README.007", LargeArticle(lines));
   const std::string job = PrintJob(lines);
@@ -136,7 +136,7 @@ TEST_F(Printer, ADeviceWithNoSpaceLeftIsOutOfPaper) {
   EXPECT_STREQ(LastMessage(), "Runtime error 159: printer out of paper.");
 }
 
-TEST_F(Printer, APrinterThatCannotBeOpenedEndsTheRunAtTheFirstScreenWrite) {
+TEST_F(Printer, UnopenablePrinterEndsRunAtFirstScreenWrite) {
   ASSERT_EQ(mkfifo(directory.Path("no-reader").c_str(), 0600), 0);
   ASSERT_EQ(mkdir(directory.Path("folder").c_str(), 0700), 0);
   struct Case {
@@ -165,7 +165,7 @@ TEST_F(Printer, APrinterThatCannotBeOpenedEndsTheRunAtTheFirstScreenWrite) {
   }
 }
 
-TEST_F(Printer, WithoutAChoiceAndWithoutAPortThePrinterIsNotReady) {
+TEST_F(Printer, WithoutChoiceOrPortThePrinterIsNotReady) {
   if (access("/dev/lp0", W_OK) == 0) GTEST_SKIP() << "this machine has /dev/lp0";
   directory.Write("README.007", "one\r\n");
   for (bool empty : {false, true}) {
@@ -219,7 +219,7 @@ TEST_F(Printer, ACommandThatFailsOrCannotRunIsAWriteFault) {
 // A printer that appends to the article being printed: the job prints the
 // article as it stood when the job began (larger than the reader's buffer),
 // and ends.
-TEST_F(Printer, TheArticleAsItsOwnPrinterIsPrintedAsItStoodAtTheJobsStart) {
+TEST_F(Printer, ArticleAsOwnPrinterIsPrintedAsAtJobStart) {
   std::vector<std::string> lines;
   const std::string article = LargeArticle(lines);
   directory.Write("README.007", article);
@@ -230,7 +230,7 @@ TEST_F(Printer, TheArticleAsItsOwnPrinterIsPrintedAsItStoodAtTheJobsStart) {
 
 void RemoveTheArticle() { unlink("README.007"); }
 
-TEST_F(Printer, AnArticleGoneWhenFReopensItIsReportedFromColumn57AndScrollsAway) {
+TEST_F(Printer, ArticleGoneAtFIsShownFromColumn57AndScrolls) {
   directory.Write("README.007", NumberedLines(30));
   Choose(directory.Path("printer.out"));
   PrinterStatusForTests = AnswerStatus;

@@ -19,7 +19,7 @@ void Descend(int depth) {
 }
 void EndsDeepDown() { Descend(1); }
 
-TEST(CallUntilEnd, AnswersTheEndsExitCodeOrThatTheRoutineReturned) {
+TEST(CallUntilEnd, AnswersExitCodeOrThatTheRoutineReturned) {
   const struct {
     const char* name;
     void (*routine)();

@@ -15,7 +15,7 @@ class ReaderRun : public ::testing::Test {
   IssueDirectory directory;
 };
 
-TEST_F(ReaderRun, EndsOnABlankBlackScreenWithTheCursorShownAndNoKeysLeft) {
+TEST_F(ReaderRun, EndsBlankAndBlackCursorShownNoKeysLeft) {
   directory.Write("README.007", NumberedLines(30));
   // E leaves the editorial at once; * ends the menu; the keys typed after it
   // are discarded by the shut-down.

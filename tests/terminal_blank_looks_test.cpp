@@ -55,7 +55,7 @@ struct LooksCase {
   const char* looks;            // first 12 columns
 };
 
-TEST(TerminalBlankLooks, BlanksLookSoThatOnlyVisibleChangesAreSent) {
+TEST(TerminalBlankLooks, OnlyVisibleChangesOfBlanksAreSent) {
   const LooksCase cases[] = {
       {"first drawing: every cell as the model has it",
        "  Ab  Cd    ", "YYYYYCCCCCCC", nullptr, nullptr, "YYYYYCCCCCCC"},

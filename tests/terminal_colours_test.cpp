@@ -24,7 +24,7 @@ constexpr PcColourCase PcColours[] = {
     {"yellow", 14, 227, 11},      {"white", 15, 231, 15},
 };
 
-TEST(TerminalColours, EveryPcColourHasItsNearestXterm256ColourOutsideTheThemedSixteen) {
+TEST(TerminalColours, EachPcColourGetsNearestXterm16To255) {
   for (const auto& c : PcColours) {
     EXPECT_EQ(Xterm256OfPc(c.pc), c.xterm256) << c.name;
     TerminalColours mapped = MapColours(ColourDepth::TwoHundredFiftySix, c.pc, c.pc & 7);
@@ -33,7 +33,7 @@ TEST(TerminalColours, EveryPcColourHasItsNearestXterm256ColourOutsideTheThemedSi
   }
 }
 
-TEST(TerminalColours, SixteenColourTerminalsGetTheAnsiColourOfTheSameName) {
+TEST(TerminalColours, SixteenColoursUseAnsiOfTheSameName) {
   for (const auto& c : PcColours) {
     TerminalColours mapped = MapColours(ColourDepth::Sixteen, c.pc, c.pc & 7);
     EXPECT_EQ(mapped.Foreground, c.ansi) << c.name;
@@ -42,7 +42,7 @@ TEST(TerminalColours, SixteenColourTerminalsGetTheAnsiColourOfTheSameName) {
   }
 }
 
-TEST(TerminalColours, EightColourTerminalsShowBrightForegroundsThroughBold) {
+TEST(TerminalColours, EightColoursShowBrightThroughBold) {
   for (const auto& c : PcColours) {
     TerminalColours mapped = MapColours(ColourDepth::Eight, c.pc, 1);
     EXPECT_EQ(mapped.Foreground, PcColours[c.pc & 7].ansi) << c.name;
@@ -51,13 +51,13 @@ TEST(TerminalColours, EightColourTerminalsShowBrightForegroundsThroughBold) {
   }
 }
 
-TEST(TerminalColours, MonochromeTerminalsShowAColouredBackgroundInReverse) {
+TEST(TerminalColours, MonochromeShowsBackgroundsInReverse) {
   EXPECT_FALSE(MapColours(ColourDepth::Monochrome, 3, 0).Reverse);
   EXPECT_TRUE(MapColours(ColourDepth::Monochrome, 15, 4).Reverse);
   EXPECT_TRUE(MapColours(ColourDepth::Monochrome, 15, 4).Bold);
 }
 
-TEST(TerminalColours, DepthFollowsTheNumberOfColoursTheTerminalReports) {
+TEST(TerminalColours, DepthFollowsTheReportedColourCount) {
   struct DepthCase {
     int colours;
     ColourDepth depth;

@@ -10,6 +10,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 
@@ -58,9 +59,9 @@ std::uint8_t Boxes(int column, int row, bool attribute) {
   return (column + row) % 4 == 0 ? 0xC4 : (column % 5 == 0 ? 0xB3 : ' ');
 }
 
-class TerminalTypes : public ::testing::TestWithParam<const char*> {};
+class Frames : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(TerminalTypes, EveryPictureArrivesWholeThroughTheTerminalsOwnStrings) {
+TEST_P(Frames, PicturesArriveWhole) {
   for (bool utf8 : {true, false}) {
     WithTerminalType(GetParam(), utf8, [&](const TerminalDescription& description) {
       static TerminalForms forms;
@@ -107,12 +108,22 @@ TEST_P(TerminalTypes, EveryPictureArrivesWholeThroughTheTerminalsOwnStrings) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminfo, TerminalTypes,
-                         ::testing::Values("xterm-256color", "linux", "screen", "vt100", "ansi", "cons25", "cygwin"));
+// Each case is named by its terminal type, '-' written as '_'.
+std::string TypeName(const ::testing::TestParamInfo<const char*>& info) {
+  std::string name = info.param;
+  for (char& c : name) {
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0) c = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminfo, Frames,
+                         ::testing::Values("xterm-256color", "linux", "screen", "vt100", "ansi", "cons25", "cygwin"),
+                         TypeName);
 
 // The types above that wrap at once after the last column, each with its
 // own way around it for the bottom-right cell.
-TEST(TerminalTypesWithoutADelayedWrap, AreAsTheTestsTakeThem) {
+TEST(TypesWithoutLateWrap, AreAsTheTestsTakeThem) {
   const struct {
     const char* Type;
     CornerWay Way;

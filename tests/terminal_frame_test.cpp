@@ -100,7 +100,7 @@ class TerminalFrame : public ::testing::Test {
 
 TEST_F(TerminalFrame, AnUnchangedScreenSendsNothing) { EXPECT_EQ(NextFrame(), ""); }
 
-TEST_F(TerminalFrame, TheFirstPictureTakesTheScreenThenDrawsEveryCell) {
+TEST_F(TerminalFrame, FirstPictureTakesScreenDrawsEveryCell) {
   Description.EnableLineDrawing = "\033)0";
   SetUp();
   AppendEnterScreen(Terminal, Shown, Frame);
@@ -118,7 +118,7 @@ struct ChangeCase {
   std::string Expected;
 };
 
-TEST_F(TerminalFrame, ChangedCellsAreSentWithTheLeastMotionAndAttributes) {
+TEST_F(TerminalFrame, ChangedCellsGoWithLeastMotionAndLooks) {
   const ChangeCase cases[] = {
       {"one cell: placed, then its glyph", [] { Put(10, 5, "A"); }, At(10, 5) + "A"},
       {"a run in a new colour: one colour change", [] { Put(26, 25, "Press", 0x0E); },
@@ -150,7 +150,7 @@ TEST_F(TerminalFrame, ChangedCellsAreSentWithTheLeastMotionAndAttributes) {
 
 // Where the terminal has a line feed that keeps the column and a step right
 // by a number of columns, and perhaps no column of its own.
-TEST_F(TerminalFrame, TheShortestMotionIsChosenAmongEveryWayTheTerminalHas) {
+TEST_F(TerminalFrame, ShortestMotionChosenAmongTheWaysItHas) {
   struct MotionCase {
     const char* Name;
     bool ColumnOfItsOwn;  // hpa
@@ -182,7 +182,7 @@ TEST_F(TerminalFrame, TheShortestMotionIsChosenAmongEveryWayTheTerminalHas) {
 
 // Motions in forms our own writer does not take apart are formatted by
 // terminfo, and still chosen by their length.
-TEST_F(TerminalFrame, UnusualMotionFormsAreFormattedByTerminfo) {
+TEST_F(TerminalFrame, UnusualMotionsAreFormattedByTerminfo) {
   Description.MoveTo = "\033Y%p1%' '%+%c%p2%' '%+%c";  // the VT52's
   Description.MoveToRow = nullptr;
   Description.MoveToColumn = nullptr;
@@ -202,7 +202,7 @@ TEST_F(TerminalFrame, AttributesCarryOverToTheNextFrame) {
   EXPECT_LE(frame.size(), 64u);
 }
 
-TEST_F(TerminalFrame, AVisibleCursorIsPlacedAndShownOnlyWhenItChanges) {
+TEST_F(TerminalFrame, VisibleCursorPlacedShownOnlyOnChange) {
   Screen.CursorVisible = true;
   Screen.CursorColumn = 10;
   Screen.CursorRow = 7;
@@ -217,7 +217,7 @@ TEST_F(TerminalFrame, AVisibleCursorIsPlacedAndShownOnlyWhenItChanges) {
   EXPECT_EQ(NextFrame(), "\033[1d\rA") << "a hidden cursor is not placed";
 }
 
-TEST_F(TerminalFrame, BlanksToTheEndOfARowAreErasedWithTheBackground) {
+TEST_F(TerminalFrame, RowEndBlanksAreErasedInTheBackground) {
   Put(1, 3, "Line 1 of the editorial", 0x03);
   NextFrame();
   Put(1, 3, std::string(23, ' '), 0x03);
@@ -234,7 +234,7 @@ TEST_F(TerminalFrame, BlanksToTheEndOfARowAreErasedWithTheBackground) {
   EXPECT_EQ(NextFrame(), "\r" + std::string(23, ' '));
 }
 
-TEST_F(TerminalFrame, LineDrawingWithoutUtf8GoesThroughTheTerminalsSet) {
+TEST_F(TerminalFrame, LineDrawingWithoutUtf8UsesTerminalsSet) {
   Description.Utf8 = false;
   SetUp();
   Put(1, 1, "\xC4\xC4" "a\xDA\xC5");
@@ -244,7 +244,7 @@ TEST_F(TerminalFrame, LineDrawingWithoutUtf8GoesThroughTheTerminalsSet) {
   EXPECT_EQ(NextFrame(), "\r\033(0x") << "line drawing stays on while it is not left";
 }
 
-TEST_F(TerminalFrame, WithoutADelayedWrapOrAWayAroundItTheBottomRightCellIsNotWritten) {
+TEST_F(TerminalFrame, NoLateWrapOrWayAroundItCornerIsSkipped) {
   Description.LateWrap = false;
   SetUp();
   Put(79, 25, "AB");
@@ -254,7 +254,7 @@ TEST_F(TerminalFrame, WithoutADelayedWrapOrAWayAroundItTheBottomRightCellIsNotWr
 // Automatic margins without the delayed wrap: the bottom-right cell written
 // with the margins off, or one column to the left and pushed into the corner
 // by inserting its neighbour before it.
-TEST_F(TerminalFrame, WithoutADelayedWrapTheBottomRightCellIsWrittenTheWaysTheTerminalHas) {
+TEST_F(TerminalFrame, NoLateWrapCornerIsWrittenTheWaysItHas) {
   struct CornerCase {
     const char* Name;
     void (*Ways)(TerminalDescription&);
@@ -280,7 +280,7 @@ TEST_F(TerminalFrame, WithoutADelayedWrapTheBottomRightCellIsWrittenTheWaysTheTe
   }
 }
 
-TEST_F(TerminalFrame, EightColoursShowBrightThroughBoldAndMonochromeThroughReverse) {
+TEST_F(TerminalFrame, EightColoursUseBoldMonochromeReverse) {
   Description.Colours = 8;
   Description.SetForeground = "\033[3%p1%dm";
   Description.SetBackground = "\033[4%p1%dm";
@@ -293,7 +293,7 @@ TEST_F(TerminalFrame, EightColoursShowBrightThroughBoldAndMonochromeThroughRever
   EXPECT_EQ(NextFrame(), At(1, 1) + "\033[1m\033[7mA");
 }
 
-TEST_F(TerminalFrame, AFrameLargerThanTheBufferStillGoesOutWhole) {
+TEST_F(TerminalFrame, FrameLargerThanBufferStillGoesOutWhole) {
   Put(1, 1, std::string(80, 'x'), 0x1E);
   std::string whole = NextFrame();
   SetUp();
@@ -315,7 +315,7 @@ TEST_F(TerminalFrame, TheSizeNoticeFitsTheLine) {
   EXPECT_EQ(std::string(Frame.Bytes, Frame.Count), "\033[m\033[H\033[2JEnlarge the terminal to 80x25 (now 60x10)");
 }
 
-TEST_F(TerminalFrame, LeavingResetsLooksShowsTheCursorAndDropsPadding) {
+TEST_F(TerminalFrame, LeaveResetsLooksShowsCursorNoPadding) {
   Description.LeaveScreen = "\033[?1049l$<5>";
   AppendLeaveScreen(Description, Frame);
   EXPECT_EQ(std::string(Frame.Bytes, Frame.Count), "\033[m\033[39;49m\033[?25h\033[?1049l");

@@ -15,7 +15,7 @@ namespace {
 // The VT100 line-drawing letters that ncurses names (ACS_*).
 constexpr const char* AcsLetters = "`afghjklmnopqrstuvwxyz{|}~+,-.0";
 
-TEST(TerminalGlyphs, EveryCodePageGlyphTakesOneColumnInAUtf8Locale) {
+TEST(TerminalGlyphs, EveryGlyphTakesOneColumnInAUtf8Locale) {
   ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   for (int byte = 0; byte < 256; ++byte) {
     EXPECT_EQ(wcwidth(static_cast<wchar_t>(CodePage437[byte])), 1) << "byte " << byte;
@@ -23,7 +23,7 @@ TEST(TerminalGlyphs, EveryCodePageGlyphTakesOneColumnInAUtf8Locale) {
   std::setlocale(LC_CTYPE, "C");
 }
 
-TEST(TerminalGlyphs, EveryByteHasAStandInThatIsNeverAControlCharacter) {
+TEST(TerminalGlyphs, EveryByteHasAStandInNeverAControlChar) {
   for (int byte = 0; byte < 256; ++byte) {
     const GlyphStandIn& standIn = CodePage437StandIns[byte];
     if (standIn.LineDrawing) {
@@ -42,7 +42,7 @@ TEST(TerminalGlyphs, PrintableAsciiStandsForItself) {
   }
 }
 
-TEST(TerminalGlyphs, EveryBoxDrawingCodeUsesTheLineDrawingSet) {
+TEST(TerminalGlyphs, EveryBoxDrawingCodeUsesLineDrawing) {
   for (int byte = 0xB3; byte <= 0xDA; ++byte) {
     EXPECT_TRUE(CodePage437StandIns[byte].LineDrawing) << "byte " << byte;
   }

@@ -46,7 +46,7 @@ class OutputToPipe : public ::testing::Test {
   const std::string Lots = std::string(1 << 20, 'x');  // far more than a pipe holds
 };
 
-TEST_F(OutputToPipe, ATerminalThatStoppedReadingGetsWhatFitsAndTheRestIsDropped) {
+TEST_F(OutputToPipe, StalledTerminalGetsWhatFitsRestDropped) {
   EXPECT_FALSE(WriteWhileLeaving(Lots.data(), Lots.size()));
   EXPECT_TRUE(LeavingDroppedOutput());
   EXPECT_TRUE(OutputBlocks());
@@ -72,7 +72,7 @@ TEST_F(OutputToPipe, ATerminalThatReadsGetsEveryByte) {
   EXPECT_TRUE(OutputBlocks());
 }
 
-TEST_F(OutputToPipe, AFrameWriteAfterTheBreakKeyWritesNothing) {
+TEST_F(OutputToPipe, FrameWriteAfterTheBreakKeyWritesNothing) {
   BreakRequested = 1;
   EXPECT_EQ(WriteAll(STDOUT_FILENO, "frame", 5), WriteCutByBreak);
   int waiting = 0;
@@ -82,7 +82,7 @@ TEST_F(OutputToPipe, AFrameWriteAfterTheBreakKeyWritesNothing) {
 
 // The frame write blocks in a pipe that nobody reads; the break key's
 // handler, on SIGINT, makes it give up.
-TEST_F(OutputToPipe, TheBreakKeyCutsAFrameWriteThatTheTerminalHoldsUp) {
+TEST_F(OutputToPipe, BreakKeyCutsAFrameWriteTheTerminalHolds) {
   ASSERT_TRUE(InstallTerminalSignals());
   pthread_t writer = pthread_self();
   std::thread breaker([writer] {

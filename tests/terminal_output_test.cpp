@@ -33,7 +33,7 @@ class BrokenPipe : public ::testing::Test {
   int Ends[2];
 };
 
-TEST(TerminalOutput, EveryByteArrivesThroughANonBlockingPipe) {
+TEST(TerminalOutput, EveryByteArrivesViaANonBlockingPipe) {
   int ends[2];
   ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
   std::string sent = Pattern(1 << 20);  // far more than the pipe holds
@@ -58,7 +58,7 @@ TEST_F(BrokenPipe, AFailedWriteAnswersItsErrorNumber) {
   EXPECT_EQ(WriteAll(Ends[1], "frame", 5), EPIPE);
 }
 
-TEST_F(BrokenPipe, AFailedFrameEndsTheRunWithTheFatalErrorReport) {
+TEST_F(BrokenPipe, FailedFrameEndsRunWithTheFatalErrorReport) {
   ResetProgramEnd();
   ResetScreen();  // the report is written on it
   int savedOutput = dup(STDOUT_FILENO);

@@ -58,7 +58,7 @@ struct RequestCase {
   const char* Request;  // "" for none
 };
 
-TEST(SizeRequest, OnlyATerminalSmallerThan80x25IsAskedAndNoSideShrinks) {
+TEST(SizeRequest, OnlySmallerThan80x25IsAskedNoSideShrinks) {
   constexpr RequestCase Cases[] = {
       {80, 25, ""},
       {120, 40, ""},
@@ -74,7 +74,7 @@ TEST(SizeRequest, OnlyATerminalSmallerThan80x25IsAskedAndNoSideShrinks) {
   }
 }
 
-TEST(SizeRequest, NotSentToATerminalWithoutAnsiControlSequences) {
+TEST(SizeRequest, NotSentWithoutAnsiControlSequences) {
   TerminalDescription vt52 = {};
   vt52.MoveTo = "\033Y%p1%' '%+%c%p2%' '%+%c";
   StartSizeRequest(vt52, 60, 20);
@@ -88,7 +88,7 @@ struct AnswerCase {
   bool Due;
 };
 
-TEST(SizeRestore, DueOnlyWhenTheTerminalAnsweredTheRequestAtOnce) {
+TEST(SizeRestore, DueOnlyWhenTheRequestWasAnsweredAtOnce) {
   constexpr AnswerCase Cases[] = {
       {"the size asked for, at once", 80, 25, 30, true},
       {"the size asked for, at the time limit", 80, 25, SizeAnswerMs, true},

@@ -110,7 +110,7 @@ std::vector<int> PromptColours() {
   return colours;
 }
 
-TEST(TitleScreen, NameBuildsUpWordByWordThenTheCreditsAppearOnRows11To16) {
+TEST(TitleScreen, NameWordByWordThenCreditsOnRows11To16) {
   ASSERT_EQ(Title(KeysAt(0, "x")), Returned);
   ASSERT_GE(TestConsole.PauseScreens.size(), 4u);
   const std::int64_t startsAt[] = {0, 1000, 2000, 3000};
@@ -125,7 +125,7 @@ TEST(TitleScreen, NameBuildsUpWordByWordThenTheCreditsAppearOnRows11To16) {
   EXPECT_EQ(credits.CursorRow, 17);
 }
 
-TEST(TitleScreen, PausesRunInFullWhateverKeyIsTypedAndThePromptEndsWhenAKeyWaits) {
+TEST(TitleScreen, PausesRunInFullAndPromptEndsOnWaitingKey) {
   struct Case {
     const char* name;
     std::int64_t keyAtMs;
@@ -146,7 +146,7 @@ TEST(TitleScreen, PausesRunInFullWhateverKeyIsTypedAndThePromptEndsWhenAKeyWaits
   }
 }
 
-TEST(TitleScreen, AKeyAlreadyWaitingShowsThePromptOnceInGreenOnTheBlueBottomRow) {
+TEST(TitleScreen, WaitingKeyShowsPromptOnceGreenOnBlueRow) {
   ASSERT_EQ(Title(KeysAt(0, "x")), Returned);
   ASSERT_EQ(TestConsole.PauseScreens.size(), 5u);
   const ScreenSnapshot& pass = TestConsole.PauseScreens[4];
@@ -162,7 +162,7 @@ TEST(TitleScreen, AKeyAlreadyWaitingShowsThePromptOnceInGreenOnTheBlueBottomRow)
   }
 }
 
-TEST(TitleScreen, PromptColoursRunTwoToFifteenAndStartAgainAtTwo) {
+TEST(TitleScreen, PromptColoursRun2To15ThenStartAgainAt2) {
   ASSERT_EQ(Title(KeysAt(6400, "k")), Returned);
   std::vector<int> expected;
   for (int cycle = 0; cycle < 2; ++cycle) {
@@ -177,7 +177,7 @@ TEST(TitleScreen, PromptColoursRunTwoToFifteenAndStartAgainAtTwo) {
   }
 }
 
-TEST(TitleScreen, WithoutAKeyThePromptKeepsCyclingAndNeverTurnsBlueOrBlack) {
+TEST(TitleScreen, NoKeyPromptCyclesNeverTurningBlueOrBlack) {
   EXPECT_EQ(Title({}), ScriptExhaustedExitCode) << "ended only by the test console's limit";
   EXPECT_GT(TestConsole.NowMs, 60000);
   std::vector<int> colours = PromptColours();
@@ -187,7 +187,7 @@ TEST(TitleScreen, WithoutAKeyThePromptKeepsCyclingAndNeverTurnsBlueOrBlack) {
   }
 }
 
-TEST(TitleScreen, LeavesTheBottomRowWindowBlueBackgroundAndTheLastPromptColour) {
+TEST(TitleScreen, LeavesBottomRowWindowBlueAndLastColour) {
   struct Case {
     std::int64_t keyAtMs;
     std::uint8_t attribute;
@@ -211,7 +211,7 @@ TEST(TitleScreen, LeavesTheBottomRowWindowBlueBackgroundAndTheLastPromptColour) 
   }
 }
 
-TEST(TitleScreen, APrinterFailurePendingFromStartUpEndsTheRunAtTheFirstLetter) {
+TEST(TitleScreen, StartUpPrinterFailureEndsAtFirstLetter) {
   EXPECT_EQ(Title(KeysAt(0, "x"), 13), 13);
   EXPECT_TRUE(TestConsole.Pauses.empty()) << "nothing after the first write";
   std::string row8 = RowText(Screen, 8);
@@ -263,7 +263,7 @@ TEST_F(TitleKeyPassedOn, CTurnsTheEditorialsFirstPage) {
   ExpectTitleRanFirst();
 }
 
-TEST_F(TitleKeyPassedOn, ELeavesTheEditorialAfterItsFirstPage) {
+TEST_F(TitleKeyPassedOn, ELeavesTheEditorialAfterPageOne) {
   directory.Write("README.007", NumberedLines(30));
   RunWithKeys(KeysAt(5200, "e"));
   ASSERT_GE(TestConsole.KeyReads.size(), 1u);
@@ -276,7 +276,7 @@ TEST_F(TitleKeyPassedOn, ELeavesTheEditorialAfterItsFirstPage) {
   ExpectTitleRanFirst();
 }
 
-TEST_F(TitleKeyPassedOn, AShortEditorialDropsTheKeyAtItsEndPrompt) {
+TEST_F(TitleKeyPassedOn, ShortEditorialDropsItAtTheEndPrompt) {
   directory.Write("README.007", NumberedLines(20));
   EXPECT_EQ(RunWithKeys(KeysAt(5200, "e")), ScriptExhaustedExitCode)
       << "the end prompt still waits: the E was discarded";
@@ -298,7 +298,7 @@ TEST_F(TitleKeyPassedOn, POpensThePrintDialogue) {
   ExpectTitleRanFirst();
 }
 
-TEST_F(TitleKeyPassedOn, APrinterThatCannotBeOpenedStopsTheRunAtTheTitlesFirstLetter) {
+TEST_F(TitleKeyPassedOn, UnopenablePrinterStopsAtFirstLetter) {
   directory.Write("README.007", NumberedLines(30));
   setenv("ZOP_PRINTER", directory.Path("no-such-directory/printer").c_str(), 1);
   int exitCode = RunWithKeys(KeysAt(0, "e"));
