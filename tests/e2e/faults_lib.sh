@@ -50,6 +50,17 @@ choice_prompt=$(at_column 10 'Press "S" to Print Screen ,"F" to Print File or "Q
 sending_text=$(at_column 30 'Sending File to Printer...')
 menu_text='Exit the ZOP User Interface'
 
+# Starts zop on the issue as it stands and prints the whole editorial: P and
+# then F at its first mid-file prompt.
+start_whole_file_print() {
+  start_zop
+  pass_title
+  wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
+  send p
+  wait_for_row 25 "$choice_prompt" || fail "no print dialogue"
+  send f
+}
+
 # Presses E until the menu shows: an E that was still queued when the pager
 # reached the end of its file is discarded there, so it may take another.
 leave_to_menu() {

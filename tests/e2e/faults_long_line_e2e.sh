@@ -52,12 +52,7 @@ view_long_line() {
 print_long_line() {
   huge_file
   rm -f "$work/printer"  # the printer file of an earlier row
-  start_zop
-  pass_title
-  wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
-  send p
-  wait_for_row 25 "$choice_prompt" || fail "no print dialogue"
-  send f
+  start_whole_file_print
   wait_until in_long_line || fail "the print job did not go into the long line"
 }
 

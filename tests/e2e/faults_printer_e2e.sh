@@ -314,12 +314,7 @@ printer_file_size_limit() {
   wide_lines 2000 >"$issue/README.007"
   { cat "$issue/README.007"; printf '\f\r\n'; } >"$work/job"
   through 'ulimit -f 16; ZOP_PRINTER="$WORK/sink" exec "$ZOP"'
-  start_zop
-  pass_title
-  wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
-  send p
-  wait_for_row 25 "$choice_prompt" || fail "no print dialogue"
-  send f
+  start_whole_file_print
   wait_for_exit >/dev/null
   local size
   size=$(stat -c %s "$work/sink")
@@ -333,12 +328,7 @@ printer_is_the_article() {
   wide_lines 2000 >"$issue/README.007"
   { cat "$issue/README.007"; cat "$issue/README.007"; printf '\f\r\n'; } >"$work/job"
   use_printer README.007
-  start_zop
-  pass_title
-  wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
-  send p
-  wait_for_row 25 "$choice_prompt" || fail "no print dialogue"
-  send f
+  start_whole_file_print
   job_completes "$issue/README.007"
 }
 
