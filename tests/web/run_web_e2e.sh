@@ -16,4 +16,4 @@ if ! cmp -s package-lock.json "$installed" 2>/dev/null; then
   npm ci --no-audit --no-fund --loglevel=error
   cp package-lock.json "$installed"
 fi
-exec node --test --test-reporter=spec web_e2e.test.js
+exec node --test --test-reporter=tap web_e2e.test.js
