@@ -4,8 +4,8 @@
 
 #include "console/program_end.h"
 #include "shell/command_line.h"
-#include "terminal/terminal_backend.h"
 #include "shell/reader_run.h"
+#include "terminal/terminal_backend.h"
 
 int main(int argc, char** argv) {
   int exitCode = 0;

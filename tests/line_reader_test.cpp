@@ -97,6 +97,34 @@ TEST(LineReader, AnyLineLengthAndEmptyRunsAcrossTheBuffer) {
   EXPECT_EQ(ReadAllLines(bytes), expected);
 }
 
+// Kept to its size at the start, the reader never reads what is appended
+// later, not even onto a last line that has no line end; the file spans more
+// than one read so that the limit holds across reads.
+TEST(LineReader, KeptToItsSizeIgnoresWhatIsAppended) {
+  IssueDirectory directory;
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int n = 0; n < 3000; ++n) {
+    expected.push_back("line " + std::string(70, static_cast<char>('a' + n % 26)));
+    bytes += expected.back() + "\r\n";
+  }
+  bytes += "last";
+  expected.push_back("last");
+  directory.Write("GROWS.007", bytes);
+  static TextFile file;
+  ASSERT_TRUE(OpenTextFileNamed(file, "GROWS.007"));
+  KeepTextFileToItsSize(file);
+  directory.Write("GROWS.007", bytes + bytes);
+  std::vector<std::string> lines;
+  Text<80> line;
+  while (!TextFileAtEnd(file)) {
+    ReadTextLine(file, line);
+    lines.emplace_back(reinterpret_cast<const char*>(line.Chars), line.Length);
+  }
+  CloseTextFile(file);
+  EXPECT_EQ(lines, expected);
+}
+
 TEST(LineReader, OnlyRegularFilesOpen) {
   IssueDirectory directory;
   static TextFile file;

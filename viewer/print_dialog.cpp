@@ -1,8 +1,5 @@
 #include "viewer/print_dialog.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "console/console.h"
 #include "console/program_end.h"
 #include "shell/shell_state.h"
@@ -25,18 +22,6 @@ void ShowInRow(const char* text, int column) {
   ClearWindow();
   PlaceCursor(column, 1);
   PutText(text);
-}
-
-// The bytes of the file that the reader has taken so far: those read from
-// the descriptor less those still waiting in the buffer.
-off_t BytesTaken(const TextFile& file) {
-  off_t read = lseek(file.Descriptor, 0, SEEK_CUR);
-  return read - static_cast<off_t>(file.Filled - file.Position);
-}
-
-off_t SizeNow(const TextFile& file) {
-  struct stat info;
-  return fstat(file.Descriptor, &info) == 0 ? info.st_size : 0;
 }
 
 // Runs one print job. A run that ends in the middle of it (the break key, a
@@ -79,9 +64,8 @@ void PrintFile() {
   if (!OpenTextFile(ShellState.PrintHandle, ShellState.CurrentFile)) MissingFile();
   // The file as it stood when the job began: a printer that appends to this
   // very file must not feed the job its own lines.
-  off_t endAtStart = SizeNow(ShellState.PrintHandle);
-  while (!TextFileAtEnd(ShellState.PrintHandle) &&
-         BytesTaken(ShellState.PrintHandle) < endAtStart) {
+  KeepTextFileToItsSize(ShellState.PrintHandle);
+  while (!TextFileAtEnd(ShellState.PrintHandle)) {
     ReadTextLine(ShellState.PrintHandle, ShellState.LineText);
     SendPrinterLine(ShellState.LineText);
   }

@@ -84,11 +84,15 @@ void MapBuffer(TextFile& file) {
 // before the limit.
 std::size_t MoreBytes(TextFile& file) {
   if (file.Position < file.Limit || file.MarkFound) return file.Limit - file.Position;
-  ssize_t count;
-  do {
-    count = read(file.Descriptor, file.Buffer, TextFileBufferBytes);
-  } while (count < 0 && errno == EINTR);
+  std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(TextFileBufferBytes, file.Unread));
+  ssize_t count = 0;
+  if (wanted > 0) {
+    do {
+      count = read(file.Descriptor, file.Buffer, wanted);
+    } while (count < 0 && errno == EINTR);
+  }
   if (count < 0) FatalIoError(errno);
+  file.Unread -= static_cast<std::uint64_t>(count);
   file.Position = 0;
   file.Filled = static_cast<std::size_t>(count);
   MapBuffer(file);
@@ -192,7 +196,14 @@ bool OpenTextFileNamed(TextFile& file, const char* name) {
   file.Descriptor = descriptor;
   file.Position = file.Filled = file.Limit = 0;
   file.MarkFound = false;
+  file.Unread = UINT64_MAX;
   return true;
+}
+
+void KeepTextFileToItsSize(TextFile& file) {
+  struct stat status;
+  if (fstat(file.Descriptor, &status) != 0) FatalIoError(errno);
+  file.Unread = static_cast<std::uint64_t>(status.st_size);
 }
 
 bool TextFileEnded(TextFile& file) { return Available(file) == 0; }

@@ -33,6 +33,7 @@ struct TextFile {
   std::size_t Filled = 0;     // bytes of Buffer that hold file data
   std::size_t Limit = 0;      // the first 1Ah in Buffer, or Filled
   bool MarkFound = false;     // the first 1Ah is at Limit: the file ends there
+  std::uint64_t Unread = UINT64_MAX;  // bytes the reader may still take from the file
 };
 
 // Opens a regular file by its name, unchanged, in the current directory.
@@ -41,6 +42,11 @@ struct TextFile {
 template <std::size_t N>
 bool OpenTextFile(TextFile& file, const Text<N>& name);
 bool OpenTextFileNamed(TextFile& file, const char* name);
+
+// Ends the file, for this reader, at the size it has now: bytes written to
+// it later (by a printer that appends to this very file) are never read.
+// Call it before the first read.
+void KeepTextFileToItsSize(TextFile& file);
 
 // True when no byte is left or the next byte is 1Ah; consumes nothing.
 // With bytes of the buffer left before the limit it is not, and that is
