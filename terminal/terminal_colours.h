@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "console/pc_palette.h"
+
 // How many colours the terminal offers, as the renderer uses them.
 enum class ColourDepth { Monochrome, Eight, Sixteen, TwoHundredFiftySix };
 
@@ -14,12 +16,6 @@ constexpr ColourDepth DepthOfTerminal(int colours) {
   if (colours >= 8) return ColourDepth::Eight;
   return ColourDepth::Monochrome;
 }
-
-// The PC palette of the colour text modes, as 0xRRGGBB.
-constexpr std::uint32_t PcPalette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 // ANSI colour number of each PC colour: red and blue change places, the
 // bright half follows the dark half.

@@ -7,9 +7,6 @@ var ZopPage = (function () {
   "use strict";
   var Columns = 80, Rows = 25, CellBytes = 2, PageBytes = Columns * Rows * CellBytes;
   var CellWidth = 9, CellHeight = 16;  // the VGA text cell: 8 pixels of glyph and a gap
-  // The PC's sixteen colours as 0xRRGGBB.
-  var Palette = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-                 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
   var BlinkBit = 0x80;
   var TextBlinkMs = 229, CursorBlinkMs = 114;  // the VGA's 16 and 8 frames at 70 Hz
   var CursorFirstLine = 10, CursorLastLine = 13;  // scan lines 5 to 6 of an 8-line cell
@@ -45,7 +42,7 @@ var ZopPage = (function () {
     context = canvas.getContext("2d", {alpha: false});
     image = context.createImageData(canvas.width, canvas.height);
     pixels = new Uint32Array(image.data.buffer);
-    colours = Palette.map(opaque);
+    colours = ZopPalette.map(opaque);  // the program's own palette, made at build time
     glyphs = new Uint8Array(256 * CellHeight);
     for (var i = 0; i < glyphs.length; i++) glyphs[i] = parseInt(ZopGlyphs.substr(i * 2, 2), 16);
     for (var cell = 0; cell < Columns * Rows; cell++) paintCell(cell);

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the page's font: the 8x16 glyph of every byte of code page 437,
-taken from GNU Unifont (Debian package unifont, unifont.hex) for the
-characters that the program's own code page table (console/code_page_437.h)
-gives each byte.
+"""Writes the page's data from the program's own tables: the font, the 8x16
+glyph of every byte of code page 437, taken from GNU Unifont (Debian package
+unifont, unifont.hex) for the characters that the code page table
+(console/code_page_437.h) gives each byte; and the sixteen colours of the
+PC palette (console/pc_palette.h).
 
-Usage: make_glyphs.py UNIFONT_HEX CODE_PAGE_HEADER OUTPUT_JS
+Usage: make_page_data.py UNIFONT_HEX CODE_PAGE_HEADER PALETTE_HEADER OUTPUT_JS
 """
 import re
 import sys
@@ -31,6 +32,16 @@ def code_points(header):
     return points
 
 
+def palette(header):
+    """The 16 colours of the PcPalette table, colour 0 first, as 0xRRGGBB."""
+    text = open(header, encoding="utf-8").read()
+    table = re.search(r"PcPalette\[16\]\s*=\s*\{(.*?)\};", text, re.S)
+    colours = re.findall(r"0x[0-9A-Fa-f]{6}", table.group(1)) if table else []
+    if len(colours) != 16:
+        sys.exit(f"{header}: no PcPalette table of 16 colours")
+    return colours
+
+
 def unifont_glyphs(hex_file):
     glyphs = {}
     for line in open(hex_file, encoding="ascii"):
@@ -40,7 +51,7 @@ def unifont_glyphs(hex_file):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
     glyphs = unifont_glyphs(sys.argv[1])
     rows = []
@@ -49,12 +60,14 @@ def main():
         if bitmap is None or len(bitmap) != GLYPH_HEX_DIGITS:
             sys.exit(f"Unifont has no 8x16 glyph for U+{point:04X} (byte {byte:02X}h)")
         rows.append(bitmap.lower())
-    with open(sys.argv[3], "w", encoding="ascii") as out:
+    with open(sys.argv[4], "w", encoding="ascii") as out:
         out.write("// The glyphs of code page 437, 8x16 pixels, one byte a row, byte 00h first:\n")
-        out.write("// from GNU Unifont (GPL-2+, Debian package unifont), made by make_glyphs.py.\n")
+        out.write("// from GNU Unifont (GPL-2+, Debian package unifont), made by make_page_data.py.\n")
         out.write('var ZopGlyphs = "')
         out.write("".join(rows))
         out.write('";\n')
+        out.write("// The PC's sixteen colours as 0xRRGGBB, colour 0 first.\n")
+        out.write("var ZopPalette = [" + ", ".join(palette(sys.argv[3])) + "];\n")
 
 
 main()
