@@ -2,8 +2,8 @@
 """Writes the page's data from the program's own tables: the font, the 8x16
 glyph of every byte of code page 437, taken from GNU Unifont (Debian package
 unifont, unifont.hex) for the characters that the code page table
-(console/code_page_437.h) gives each byte; and the sixteen colours of the
-PC palette (console/pc_palette.h).
+(dos/code_page_437.h) gives each byte; and the sixteen colours of the
+PC palette (dos/pc_palette.h).
 
 Usage: make_page_data.py UNIFONT_HEX CODE_PAGE_HEADER PALETTE_HEADER OUTPUT_JS
 """
