@@ -30,11 +30,9 @@ test-sanitize: test-tools
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
-# Debian's Emscripten needs Debian's node-acorn, which Node.js does not look for.
+# make web builds the browser edition into build/web (cmake/make_web.sh).
 web:
-	NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B build/web-cmake -G Ninja \
-	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZOP_WEB_DIR=$(CURDIR)/build/web
-	NODE_PATH=/usr/share/nodejs cmake --build build/web-cmake -j $(JOBS)
+	JOBS=$(JOBS) bash cmake/make_web.sh build/web-cmake build/web
 
 BENCH_ARGS ?=
 

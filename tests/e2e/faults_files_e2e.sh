@@ -13,16 +13,20 @@ e2e_begin faults-files "$@"
 status='File being viewed -- README.007'
 missing_report='zop: Invalid or Missing File README.007...'
 
-# The huge files are made once, outside the issue directory, and linked in;
-# with less than 5 GB free they are not made and their rows are skipped.
-make_huge_files() {
+# A huge file is made for its row alone, outside the issue directory, and
+# linked in; with less than 5 GB free the row is skipped.
+link_huge_file() {
   local free_kb
   free_kb=$(df -Pk "$work" | awk 'NR == 2 { print $4 }')
-  ((free_kb >= 5 * 1024 * 1024)) || return 0
-  truncate -s 1G "$work/zeros"
-  { numbered_lines 100; yes $'Line of text\r' | head -c 1G; } >"$work/lines"
-  { printf 'Before the long line\r\n'; head -c 200M /dev/zero | tr '\0' x
-    printf '\r\nAfter the long line\r\n'; } >"$work/long-line"
+  ((free_kb >= 5 * 1024 * 1024)) || skip_row "less than 5 GB free for the huge files"
+  case $1 in
+    zeros) truncate -s 1G "$work/zeros" ;;
+    lines) { numbered_lines 100; yes $'Line of text\r' | head -c 1G; } >"$work/lines" ;;
+    long-line)
+      { printf 'Before the long line\r\n'; head -c 200M /dev/zero | tr '\0' x
+        printf '\r\nAfter the long line\r\n'; } >"$work/long-line" ;;
+  esac
+  ln "$work/$1" "$issue/README.007"
 }
 
 # Leaves the title page with a blank and prints how long the first page of
@@ -34,11 +38,6 @@ leave_title_timed() {
   send Space
   wait_until '[[ $(screen_row 1) == "$status" ]]' 60 || fail "the pager did not show"
   echo "  $1: the first page came $(($(now_ms) - started)) ms after the key"
-}
-
-link_huge_file() {
-  [[ -e $work/$1 ]] || skip_row "less than 5 GB free for the huge files"
-  ln "$work/$1" "$issue/README.007"
 }
 
 # --- rows -------------------------------------------------------------------
@@ -144,7 +143,6 @@ editorial_is_a_directory() { mkdir "$issue/README.007"; missing_report_after_tit
 editorial_is_a_fifo() { mkfifo "$issue/README.007"; missing_report_after_title; }
 editorial_links_to_dev_zero() { ln -s /dev/zero "$issue/README.007"; missing_report_after_title; }
 
-make_huge_files
 run_table \
   "file_that_grows|0|" \
   "file_that_shrinks|0|" \

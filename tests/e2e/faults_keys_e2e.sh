@@ -17,8 +17,8 @@ status='File being viewed -- README.007'
 paste_text() {
   local copies=$2
   while ((copies-- > 0)); do printf '%s' "$1"; done >"$work/paste"
-  tmux -L "$socket" load-buffer -b paste "$work/paste" || fail "tmux did not load the paste"
-  tmux -L "$socket" paste-buffer -b paste -d -t zop || fail "tmux did not paste"
+  zop_tmux load-buffer -b paste "$work/paste" || fail "tmux did not load the paste"
+  zop_tmux paste-buffer -b paste -d -t zop || fail "tmux did not paste"
 }
 
 # The first page of a numbered editorial, untouched.

@@ -1,4 +1,5 @@
-# Helpers for the fault tables (faults_*_e2e.sh), on top of lib.sh.
+# Helpers for the tables of rows (the faults_*_e2e.sh scripts and the others
+# that end in run_table), on top of lib.sh.
 #
 # A table is a list of rows "function|exit code|standard error". run_table
 # runs each row's function in a subshell of its own (so that a failing row
@@ -6,8 +7,12 @@
 # up the issue, starts zop, drives it and checks the screen and the printer.
 # Then the runner checks what every row has: the exit code, zop's standard
 # error exactly, and the terminal as the shell had it. Each row's time is
-# printed; the script fails if any row failed. FAULT_ROWS, a glob pattern,
-# picks the rows to run (all when unset).
+# printed; the script fails if any row failed, and ends with 77 (skipped) if
+# a row could not run here and none failed. FAULT_ROWS, a glob pattern,
+# picks the rows to run (all when unset); tests/CMakeLists.txt makes each row
+# a test of its own this way, listed with "SCRIPT --list". A row named
+# "function@variant" runs the function with $row_variant set to the variant,
+# for a table that runs its rows on several terminals, say.
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -138,7 +143,15 @@ skip_row() {
   exit 0
 }
 
+# Exit code of a run in which rows were skipped and none failed; ctest shows
+# it as skipped (SKIP_RETURN_CODE).
+skipped_exit_code=77
+
 run_table() {
+  if ((e2e_listing)); then
+    printf '%s\n' "${@%%|*}"
+    return 0
+  fi
   built_zop=$zop
   local row name code message started outcome passed=0 skipped=0 failed=0
   for row in "$@"; do
@@ -147,8 +160,11 @@ run_table() {
     started=$(now_ms)
     rm -rf "$issue" "$work/skipped" "$work"/sink* "$work/group" && mkdir "$issue"
     (
-      trap end_row EXIT
-      "$name"
+      # A row "function@variant" runs the function with $row_variant set.
+      row_variant=
+      [[ $name != *@* ]] || row_variant=${name#*@}
+      trap 'end_row; zop_tmux kill-server 2>/dev/null' EXIT
+      "${name%%@*}"
       exit_code=$(wait_for_exit 60)
       [[ $exit_code == "$code" ]] || fail "exit code $exit_code, expected $code"
       [[ $(cat "$work/stderr") == "$message" ]] ||
@@ -166,8 +182,10 @@ run_table() {
       printf 'FAIL %-32s %6d ms\n' "$name" $(($(now_ms) - started))
       ((++failed))
     fi
-    tmux -L "$socket" kill-server 2>/dev/null
   done
   echo "$passed passed, $skipped skipped, $failed failed"
-  ((failed == 0))
+  ((passed + skipped + failed > 0)) || { echo "FAIL: no row matches FAULT_ROWS='${FAULT_ROWS:-}'"; exit 1; }
+  ((failed == 0)) || exit 1
+  ((skipped == 0)) || exit $skipped_exit_code
+  exit 0
 }

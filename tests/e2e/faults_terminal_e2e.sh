@@ -10,7 +10,6 @@ source "$(dirname "$0")/faults_lib.sh"
 e2e_begin faults-terminal "$@"
 
 status='File being viewed -- README.007'
-resize() { tmux -L "$socket" resize-window -t zop -x "$1" -y "$2"; }
 
 # --- rows -------------------------------------------------------------------
 

@@ -7,20 +7,17 @@
 #
 # Usage: keys_e2e.sh <path to the built zop> <source directory>
 set -u
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/faults_lib.sh"
 e2e_begin keys "$@"
-
-numbered_lines 100 >"$issue/README.007"
-printf 'Contact sheet\r\n' >"$issue/CONTACT.007"
-printf 'Second file\r\n' >"$issue/FILE2.007"
-choice_prompt='         Press "S" to Print Screen ,"F" to Print File or "Q" to Quit...'
-mid_prompt='         Press "C" to continue, "E" to Exit file or "P" to Print file...'
-end_prompt='                 Press "E" to Exit file or "P" to Print file...'
 
 printed_lines() { [[ -e $work/printer ]] && tr -cd '\n' <"$work/printer" | wc -c || echo 0; }
 
-for term in xterm-256color tmux-256color screen-256color linux; do
-  rm -f "$work/printer"
+# The row's variant is the terminal type.
+special_keys() {
+  local term=$row_variant attempt
+  numbered_lines 100 >"$issue/README.007"
+  printf 'Contact sheet\r\n' >"$issue/CONTACT.007"
+  printf 'Second file\r\n' >"$issue/FILE2.007"
   start_zop TERM=$term
   pass_title
   wait_for_row 25 "$mid_prompt" || fail "$term: no mid-file prompt"
@@ -56,9 +53,12 @@ for term in xterm-256color tmux-256color screen-256color linux; do
   send E
   wait_for_text "Exit the ZOP User Interface" || fail "$term: E did not leave FILE2.007"
   send '*'
-  exit_code=$(wait_for_exit)
-  [[ $exit_code == 0 ]] || fail "$term: exit code $exit_code, expected 0"
+  wait_for_exit >/dev/null
   [[ $(screen) != *"Contact sheet"* ]] || fail "$term: Alt+F opened CONTACT.007"
-  check_terminal_restored
-done
-echo "PASS: special keys act at every prompt under xterm-256color, tmux-256color, screen-256color and linux"
+}
+
+run_table \
+  "special_keys@xterm-256color|0|" \
+  "special_keys@tmux-256color|0|" \
+  "special_keys@screen-256color|0|" \
+  "special_keys@linux|0|"

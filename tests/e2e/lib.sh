@@ -1,25 +1,50 @@
-# Helpers for the end-to-end runs: zop in its own tmux server at 80x25 with a
-# UTF-8 locale, in a temporary issue directory, read back with capture-pane.
-# Every wait polls with a generous time-out; none sleeps a fixed time.
+# Helpers for the end-to-end runs: zop in a tmux server of its own at 80x25
+# with a UTF-8 locale, in an issue directory of its own, read back with
+# capture-pane. Every wait polls with a generous time-out; none sleeps a
+# fixed time.
 #
 # A script sources this file, calls e2e_begin with its name and arguments,
 # writes its issue files into $issue, then start_zop.
+#
+# Everything a run writes stays under the build folder: the work folder is
+# made in $ZOP_E2E_WORK (tests/CMakeLists.txt sets it; by default e2e-work
+# beside the built zop), and TMPDIR points there for the tools the tests
+# start. Each start of zop gets a tmux server of its own, on a socket in the
+# work folder, so that no start can reach a server that is still ending.
 
 e2e_begin() {
   local name=$1
+  e2e_listing=0
+  if [[ ${2:-} == --list ]]; then
+    e2e_listing=1  # run_table lists its rows' names and nothing is made
+    return 0
+  fi
   zop=$(realpath "$2")
   source_dir=$(realpath "$3")
-  work=$(mktemp -d)
+  local root=${ZOP_E2E_WORK:-$(dirname "$zop")/e2e-work}
+  mkdir -p "$root/tmp" || { echo "FAIL: cannot make the work folder under $root" >&2; exit 1; }
+  export TMPDIR=$root/tmp
+  work=$(mktemp -d "$root/$name.XXXXXX") || { echo "FAIL: no work folder in $root" >&2; exit 1; }
+  # A socket's path must fit in 108 bytes.
+  ((${#work} <= 80)) || { echo "FAIL: the work folder's path $work is too long for tmux's sockets" >&2; exit 1; }
   issue=$work/issue
-  socket=zop-$name-$$
+  socket=
+  zop_starts=0
   mkdir "$issue"
   export LC_ALL=C.UTF-8
   zop_args=()  # the command line start_zop gives zop
   trap e2e_cleanup EXIT
 }
 
+# The tmux server of the latest start.
+zop_tmux() { tmux -S "$socket" "$@"; }
+
+# Ends every tmux server the script started, and removes the work folder.
 e2e_cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
+  local server
+  for server in "$work"/tmux-*; do
+    [[ -S $server ]] && tmux -S "$server" kill-server 2>/dev/null
+  done
   rm -rf "$work"
 }
 
@@ -43,7 +68,9 @@ fail() {
 # zop gets the arguments in the array zop_args (none unless a script sets it).
 # The pane is 80x25 unless pane_columns and pane_rows say otherwise.
 start_zop() {
-  tmux -L "$socket" kill-server 2>/dev/null
+  [[ -z $socket ]] || zop_tmux kill-server 2>/dev/null
+  # A name of its own for each start, in a subshell too ($BASHPID).
+  socket=$work/tmux-$BASHPID-$((++zop_starts))
   rm -f "$work"/{pid,exit,stty-before,stty-after,stty-stopped,stopped,resume,stderr}
   local quoted_args=""
   ((${#zop_args[@]} == 0)) || quoted_args=$(printf '%q ' "${zop_args[@]}")
@@ -66,22 +93,24 @@ stty -g >"$work/stty-after"
 mv "$work/exit.tmp" "$work/exit"
 exec sleep 600
 LAUNCH
-  tmux -u -L "$socket" -f /dev/null new-session -d -s zop -x "${pane_columns:-80}" -y "${pane_rows:-25}" \
+  tmux -u -S "$socket" -f /dev/null new-session -d -s zop -x "${pane_columns:-80}" -y "${pane_rows:-25}" \
     "bash $work/launch.sh" ||
     fail "tmux did not start"
-  tmux -L "$socket" set-option -g window-size manual
+  zop_tmux set-option -g window-size manual
   wait_until '[[ -s $work/pid ]]' || fail "zop did not start"
   zop_pid=$(cat "$work/pid")
 }
 
 # The pane's rows, trailing blanks removed; with -e, with their colours as SGR.
-screen() { tmux -L "$socket" capture-pane -p -t zop "$@" 2>/dev/null | sed 's/ *$//'; }
+screen() { zop_tmux capture-pane -p -t zop "$@" 2>/dev/null | sed 's/ *$//'; }
 screen_row() { screen | sed -n "${1}p"; }
-coloured_row() { tmux -L "$socket" capture-pane -p -e -t zop 2>/dev/null | sed -n "${1}p"; }
-pane() { tmux -L "$socket" display -p -t zop "$1"; }
+coloured_row() { zop_tmux capture-pane -p -e -t zop 2>/dev/null | sed -n "${1}p"; }
+pane() { zop_tmux display -p -t zop "$1"; }
+# Makes the window $1 columns by $2 rows.
+resize() { zop_tmux resize-window -t zop -x "$1" -y "$2"; }
 
 # Keys by tmux name (Down, C-c, E) or, with -l, literal text.
-send() { tmux -L "$socket" send-keys -t zop "$@"; }
+send() { zop_tmux send-keys -t zop "$@"; }
 
 # Polls until the shell condition $1 holds, for at most $2 seconds (20).
 wait_until() {

@@ -9,21 +9,21 @@
 set -u
 source "$(dirname "$0")/faults_lib.sh"
 e2e_begin print "$@"
-built_zop=$zop  # each run goes through a wrapper that names its printer
-
-cp "$source_dir"/issue/* "$issue/" || fail "cannot copy the sample issue"
 
 # What the printer must receive: the first page's 21 lines and two empty ones,
 # a form feed; then every line of the file (it ends with 1Ah), a form feed.
-{
+expected_jobs() {
   head -n 21 "$issue/README.007"
   printf '\r\n\r\n\f\r\n'
   tr -d '\032' <"$issue/README.007"
   printf '\f\r\n'
-} >"$work/expected"
+}
 
-for kind in file fifo command; do
-  rm -f "$work/out" "$work/fifo"
+# The row's variant is the kind of printer.
+both_jobs() {
+  local kind=$row_variant
+  cp "$source_dir"/issue/* "$issue/" || fail "cannot copy the sample issue"
+  expected_jobs >"$work/expected"
   case $kind in
     file) use_printer "$work/out" ;;
     fifo)
@@ -44,13 +44,14 @@ for kind in file fifo command; do
   send f
   wait_for_row 25 "$mid_prompt" || fail "$kind: no prompt after printing the file"
   leave_program
-  exit_code=$(wait_for_exit)
-  [[ $exit_code == 0 ]] || fail "$kind: exit code $exit_code, expected 0"
-  check_terminal_restored
+  wait_for_exit >/dev/null
   [[ $kind != fifo ]] || wait_until '! kill -0 "$reader_pid" 2>/dev/null' ||
     fail "the FIFO's reader did not see the end"
   cmp "$work/expected" "$work/out" || fail "$kind: the printer did not receive the two jobs exactly"
-  echo "$kind: both jobs received exactly ($(wc -c <"$work/out") bytes)"
-done
+  echo "  $kind: both jobs received exactly ($(wc -c <"$work/out") bytes)"
+}
 
-echo "PASS: printing to a file, a FIFO and a command"
+run_table \
+  "both_jobs@file|0|" \
+  "both_jobs@fifo|0|" \
+  "both_jobs@command|0|"

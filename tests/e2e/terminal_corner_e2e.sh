@@ -8,29 +8,30 @@
 #
 # Usage: terminal_corner_e2e.sh <path to the built zop> <source directory>
 set -u
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/faults_lib.sh"
 e2e_begin corner "$@"
 
-numbered_lines 30 >"$issue/README.007"
 status='File being viewed -- README.007'
-mid_prompt='         Press "C" to continue, "E" to Exit file or "P" to Print file...'
 
-for term in ansi cygwin; do
+# The row's variant is the terminal type.
+bottom_right_cell() {
+  local term=$row_variant row visible last_change
+  numbered_lines 30 >"$issue/README.007"
   start_zop TERM=$term
   pass_title
   wait_for_row 25 "$mid_prompt" || fail "$term: no mid-file prompt"
   [[ $(screen_row 1) == "$status" ]] || fail "$term: the status line left row 1 (the screen scrolled)"
   # The row with its colours and trailing blanks: after its last colour
   # change (blue, 44), blanks up to the 80th cell.
-  row=$(tmux -L "$socket" capture-pane -p -e -N -t zop | sed -n 25p)
+  row=$(zop_tmux capture-pane -p -e -N -t zop | sed -n 25p)
   visible=$(sed 's/\x1b\[[0-9;]*m//g' <<<"$row")
   last_change=$(grep -o $'\e\[[0-9;]*m[^\e]*$' <<<"$row")
   ((${#visible} == 80)) || fail "$term: row 25 holds ${#visible} cells: $(cat -v <<<"$row")"
   [[ $last_change =~ ^$'\e'\[([0-9]+\;)*44m\ +$ ]] ||
     fail "$term: the prompt row is not blue to the corner: $(cat -v <<<"$row")"
   leave_program
-  exit_code=$(wait_for_exit)
-  [[ $exit_code == 0 ]] || fail "$term: exit code $exit_code, expected 0"
-  check_terminal_restored
-done
-echo "PASS: the bottom-right cell is drawn on ansi and cygwin, nothing scrolls"
+}
+
+run_table \
+  "bottom_right_cell@ansi|0|" \
+  "bottom_right_cell@cygwin|0|"

@@ -20,7 +20,9 @@ missing='Invalid or Missing File README.007...'
 no_printer='Runtime error 2: No such file or directory.'
 printer_full='Runtime error 159: printer out of paper.'
 
-has_alternate_screen() { [[ $term != linux ]]; }
+# A row runs on the terminal type its variant names.
+has_alternate_screen() { [[ $row_variant != linux ]]; }
+start() { start_zop "TERM=$row_variant"; }
 
 # The pane after the run: the shell's own screen, blank, where the terminal
 # has an alternate screen; otherwise the last screen, checked by the
@@ -40,8 +42,6 @@ cursor_at() {
 }
 
 rows_blank_from() { [[ -z $(screen | sed -n "$1,\$p" | tr -d '\n') ]]; }
-
-start() { start_zop "TERM=$term"; }
 
 # --- rows -------------------------------------------------------------------
 
@@ -193,26 +193,26 @@ stopped_and_continued() {
   leave_program
 }
 
-# --- tables -----------------------------------------------------------------
+# --- table ------------------------------------------------------------------
 
 # The report on standard error, after the program's name: $1 where the last
-# screen shows it, so only with the alternate screen.
-once() { has_alternate_screen && echo "zop: $1"; }
+# screen shows it, so only with the alternate screen (not on linux).
+once() { [[ $term == linux ]] || echo "zop: $1"; }
 
-failed=0
+# Each row on both kinds of terminal: "row@TERM", the variant naming $term.
+rows=()
 for term in tmux-256color linux; do
-  echo "--- TERM=$term"
-  run_table \
-    "star_at_the_menu|0|" \
-    "missing_editorial|0|$(once "$missing")" \
-    "missing_editorial_while_too_small|0|zop: $missing" \
-    "break_during_the_title|255|$(once '^C')" \
-    "break_at_the_pager|255|zop: ^C" \
-    "fatal_error_at_the_title|2|$(once "$no_printer")" \
-    "fatal_error_at_the_prompt|159|zop: $printer_full" \
-    "sigterm|143|" \
-    "sighup|129|" \
-    "sigquit|131|" \
-    "stopped_and_continued|0|" || failed=1
+  rows+=(
+    "star_at_the_menu@$term|0|"
+    "missing_editorial@$term|0|$(once "$missing")"
+    "missing_editorial_while_too_small@$term|0|zop: $missing"
+    "break_during_the_title@$term|255|$(once '^C')"
+    "break_at_the_pager@$term|255|zop: ^C"
+    "fatal_error_at_the_title@$term|2|$(once "$no_printer")"
+    "fatal_error_at_the_prompt@$term|159|zop: $printer_full"
+    "sigterm@$term|143|"
+    "sighup@$term|129|"
+    "sigquit@$term|131|"
+    "stopped_and_continued@$term|0|")
 done
-exit $failed
+run_table "${rows[@]}"

@@ -12,8 +12,11 @@ cannot show:
   ignores it, or that the reader resizes himself, is not.
 
 Usage: terminal_pty_e2e.py <path to the built zop> <source directory>
+       terminal_pty_e2e.py --list   (the rows' names; FAULT_ROWS, a glob
+       pattern, picks the rows to run, as in the fault tables)
 """
 import fcntl
+import fnmatch
 import os
 import pty
 import re
@@ -27,6 +30,8 @@ import termios
 import time
 
 ZOP = os.path.realpath(sys.argv[1])
+# The issue directories go under the build folder, as the tmux tests' do.
+WORK = os.environ.get("ZOP_E2E_WORK") or os.path.join(os.path.dirname(ZOP), "e2e-work")
 
 # The write system call's number, to see in /proc that zop waits in a write.
 WRITE_SYSCALL = {"x86_64": 1, "aarch64": 64, "riscv64": 64, "i686": 4, "armv7l": 4}
@@ -50,7 +55,8 @@ class Terminal:
     terminal, in an issue directory whose editorial has 30 lines (or none)."""
 
     def __init__(self, columns=80, rows=25, editorial=True):
-        self.issue = tempfile.TemporaryDirectory()
+        os.makedirs(WORK, exist_ok=True)
+        self.issue = tempfile.TemporaryDirectory(prefix="terminal-pty.", dir=WORK)
         if editorial:
             with open(os.path.join(self.issue.name, "README.007"), "wb") as file:
                 file.write(b"".join(b"Line %d\r\n" % n for n in range(1, 31)))
@@ -199,25 +205,32 @@ def no_request_when_large_enough():
 
 
 ROWS = [
-    ("frozen link, SIGTERM", frozen_link(kill_with(signal.SIGTERM), 143)),
-    ("frozen link, SIGHUP", frozen_link(kill_with(signal.SIGHUP), 129)),
-    ("frozen link, SIGQUIT", frozen_link(kill_with(signal.SIGQUIT), 131)),
-    ("frozen link, Ctrl+C", frozen_link(break_key, 255)),
-    ("size request honoured, asked back", size_request(True, restored=True)),
-    ("size request honoured, asked back on SIGTERM",
+    ("frozen_link_sigterm", frozen_link(kill_with(signal.SIGTERM), 143)),
+    ("frozen_link_sighup", frozen_link(kill_with(signal.SIGHUP), 129)),
+    ("frozen_link_sigquit", frozen_link(kill_with(signal.SIGQUIT), 131)),
+    ("frozen_link_break_key", frozen_link(break_key, 255)),
+    ("size_request_honoured_asked_back", size_request(True, restored=True)),
+    ("size_request_honoured_asked_back_on_sigterm",
      size_request(True, end="SIGTERM", expected_code=143, restored=True)),
-    ("size request ignored, nothing asked back", size_request(False)),
-    ("size request honoured, then resized by the reader", size_request(True, resize_after=(100, 30))),
-    ("no size request at 80x25", no_request_when_large_enough),
+    ("size_request_ignored_nothing_asked_back", size_request(False)),
+    ("size_request_honoured_then_resized_by_the_reader", size_request(True, resize_after=(100, 30))),
+    ("no_size_request_at_80x25", no_request_when_large_enough),
 ]
 
 
 def main():
+    if sys.argv[1] == "--list":
+        print("\n".join(name for name, _ in ROWS))
+        return 0
     if os.uname().machine not in WRITE_SYSCALL:
         print("FAIL: the write system call's number on %s is not known to this test" % os.uname().machine)
         return 1
     failed = 0
-    for name, row in ROWS:
+    rows = [(name, row) for name, row in ROWS if fnmatch.fnmatchcase(name, os.environ.get("FAULT_ROWS", "*"))]
+    if not rows:
+        print("FAIL: no row matches FAULT_ROWS=%r" % os.environ.get("FAULT_ROWS"))
+        return 1
+    for name, row in rows:
         started = time.monotonic()
         try:
             note = row() or ""
@@ -225,7 +238,7 @@ def main():
         except AssertionError as failure:
             print("FAIL %-52s %s" % (name, failure))
             failed += 1
-    print("%d passed, %d failed" % (len(ROWS) - failed, failed))
+    print("%d passed, %d failed" % (len(rows) - failed, failed))
     return 1 if failed else 0
 
 

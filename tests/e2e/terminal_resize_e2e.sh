@@ -18,8 +18,6 @@ start_zop
 pass_title
 wait_for_row 3 'Line 1' || fail "no first page"
 
-resize() { tmux -L "$socket" resize-window -t zop -x "$1" -y "$2"; }
-
 resize 60 20
 wait_for_row 1 'Enlarge the terminal to 80×25 (now 60×20)' || fail "no notice at 60x20"
 [[ -z $(screen | sed 1d | tr -d '\n') ]] || fail "more than the notice shows at 60x20"

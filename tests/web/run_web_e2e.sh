@@ -1,19 +1,45 @@
 #!/usr/bin/env bash
-# The browser tests: builds the web page (make web) if it is not up to date,
-# installs puppeteer-core from the committed lock file when node_modules does
-# not match it, and runs the tests in headless Chromium.
-# Usage: run_web_e2e.sh SOURCE_DIR [TIMING_LOG]
+# The browser tests: builds the web page (cmake/make_web.sh) into WORK_DIR,
+# installs puppeteer-core from the committed lock file into WORK_DIR when what
+# is there does not match it, and runs the tests in headless Chromium.
+# Nothing is written outside WORK_DIR and the timing log: npm's cache and the
+# browser's profile are there too.
+# Usage: run_web_e2e.sh SOURCE_DIR WORK_DIR [TIMING_LOG]
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
-export ZOP_WEB_TIMING_LOG=${2:-$source_dir/build/web-e2e-timing.log}
+mkdir -p "$2"
+work_dir=$(cd "$2" && pwd)
 tests_dir=$source_dir/tests/web
+export ZOP_WEB_TIMING_LOG=${3:-$work_dir/web-e2e-timing.log}
+export ZOP_WEB_DIR=$work_dir/site
+export TMPDIR=$work_dir/tmp npm_config_cache=$work_dir/npm-cache
+rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"  # the browser profiles and copies of the last run
 
-make -C "$source_dir" --no-print-directory web JOBS="${JOBS:-4}" >/dev/null
-
-cd "$tests_dir"
-installed=node_modules/.zop-installed-from-lock
-if ! cmp -s package-lock.json "$installed" 2>/dev/null; then
-  npm ci --no-audit --no-fund --loglevel=error
-  cp package-lock.json "$installed"
+# As root the tests start Chromium without its sandbox (tests/web/lib.js);
+# any other user's Chromium needs user namespaces for it, which containers
+# often do not allow. Chromium would only crash at start-up there.
+if ((EUID != 0)) && ! unshare --user true 2>/dev/null; then
+  echo "SKIP: Chromium's sandbox needs user namespaces, and this machine does not let $(id -un) make" \
+    "one (a container?): allow them (sysctl user.max_user_namespaces, or" \
+    "kernel.unprivileged_userns_clone=1), or run the tests as root, where Chromium runs without its sandbox"
+  exit 77
 fi
-exec node --test --test-reporter=tap web_e2e.test.js
+
+if ! JOBS=${JOBS:-4} bash "$source_dir/cmake/make_web.sh" "$work_dir/cmake" "$ZOP_WEB_DIR" \
+    >"$work_dir/build.log" 2>&1; then
+  tail -n 40 "$work_dir/build.log"
+  echo "FAIL: the web page did not build (the whole log: $work_dir/build.log)"
+  exit 1
+fi
+
+modules=$work_dir/node
+installed=$modules/.zop-installed-from-lock
+if ! cmp -s "$tests_dir/package-lock.json" "$installed" 2>/dev/null; then
+  mkdir -p "$modules"
+  cp "$tests_dir/package.json" "$tests_dir/package-lock.json" "$modules/"
+  (cd "$modules" && npm ci --no-audit --no-fund --loglevel=error) ||
+    { echo "FAIL: npm ci could not install puppeteer-core: the browser tests need the npm registry"; exit 1; }
+  cp "$tests_dir/package-lock.json" "$installed"
+fi
+cd "$tests_dir"
+NODE_PATH=$modules/node_modules exec node --test --test-reporter=tap web_e2e.test.js

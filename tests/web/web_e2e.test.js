@@ -1,8 +1,8 @@
-// The browser edition end to end, in headless Chromium: the page built by
-// `make web` (build/web), the sample issue built in, the reader's own copy
+// The browser edition end to end, in headless Chromium: the page built as
+// `make web` builds it (into ZOP_WEB_DIR, build/web by default), the sample issue built in, the reader's own copy
 // chosen on the page. Each test reads the 80x25 text page the page exposes.
 // Figures go to the timing log (argument ZOP_WEB_TIMING_LOG); no test
-// asserts a time.
+// asserts a time, and every wait is patient (PatientMs).
 "use strict";
 
 const assert = require("node:assert/strict");
@@ -10,7 +10,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const {after, before, describe, test} = require("node:test");
-const {serve, launchBrowser, sleep, screenOf, waitForScreen, waitForExit, issueLines, printedJob,
+const {serve, launchBrowser, sleep, PatientMs, pollUntil, screenOf, waitForScreen, waitForExit, issueLines, printedJob,
        readPng} = require("./lib.js");
 
 const sourceDir = path.resolve(__dirname, "../..");
@@ -42,6 +42,7 @@ after(async () => {
 async function openReader(t) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
+  page.setDefaultTimeout(PatientMs);
   const errors = [];
   page.on("pageerror", (error) => errors.push(error.message));
   page.on("dialog", (dialog) => {
@@ -113,18 +114,17 @@ describe("the browser edition", {concurrency: true}, () => {
     assert.equal(screen.text(8, 26, 31), "antrel");
     assert.equal(screen.attribute(26, 8), 0x03, "the rest of the word in cyan");
     screen = await waitForScreen(page, (s) => s.text(25, 26, 53) === "Press ANY KEY to continue...",
-                                 "the prompt", 10000);
+                                 "the prompt");
     assert.equal(screen.text(8, 25, 52), "Zantrel   Oskin   Pelvane...");
     assert.equal(screen.text(11, 26, 38), "Your Editor: ");
     assert.equal(screen.text(15, 1, 39), "        ZOP User interface written by: ");
     const colours = new Set();
-    for (let pass = 0; pass < 40; pass++) {
+    await pollUntil(async () => {
       const attribute = (await screenOf(page)).attribute(26, 25);
       assert.equal(attribute >> 4, 1, "the prompt row is blue");
       colours.add(attribute & 0x0f);
-      await sleep(20);
-    }
-    assert.ok(colours.size >= 3, `the prompt changes colour (${[...colours]})`);
+      return colours.size >= 3;
+    }, "the prompt to change colour twice");
     for (const colour of colours) assert.ok(colour >= 2 && colour <= 15, `colour ${colour} is 2-15`);
   });
 
@@ -133,7 +133,7 @@ describe("the browser edition", {concurrency: true}, () => {
     await page.keyboard.press("c");
     const lines = latin1(issueLines(sampleFile("README.007")));
     assert.ok(lines.length > 21, "the sample editorial has a second page");
-    const screen = await waitForScreen(page, titleGone, "the editorial", 10000);
+    const screen = await waitForScreen(page, titleGone, "the editorial");
     assert.equal(screen.text(1, 1, 31), EditorialTitle);
     assert.deepEqual(pageLines(screen, 1), [lines[21].trimEnd()], "the second page at once");
   });
@@ -146,10 +146,10 @@ describe("the browser edition", {concurrency: true}, () => {
     assert.equal(screen.attribute(4, 11), 0x7b, "the article's key in light cyan");
     assert.equal(screen.char(22, 20), 0x25);
     assert.equal(screen.attribute(22, 20), 0xfb, "the % in blinking light cyan");
-    const blinkStates = await page.evaluate(async () => {
+    const blinkStates = await page.evaluate(async (timeoutMs) => {
       const context = document.getElementById("screen").getContext("2d");
       const states = new Set();
-      for (let sample = 0; sample < 30; sample++) {
+      for (const until = Date.now() + timeoutMs; states.size < 2 && Date.now() < until;) {
         const cell = context.getImageData(21 * 9, 19 * 16, 9, 16).data;
         let lit = 0;
         for (let at = 0; at < cell.length; at += 4) if (cell[at] === 0x55 && cell[at + 1] === 0xff) lit++;
@@ -157,7 +157,7 @@ describe("the browser edition", {concurrency: true}, () => {
         await new Promise((resolve) => setTimeout(resolve, 40));
       }
       return Array.from(states).sort();
-    });
+    }, PatientMs);
     assert.deepEqual(blinkStates, [false, true], "the % is drawn and hidden in turn");
     assert.equal(screen.attribute(1, 1), 0x0f);
 
@@ -265,12 +265,12 @@ describe("the browser edition", {concurrency: true}, () => {
                                {polling: 20});
     await waitForScreen(page, (s) => s.char(25, 8) === 0x5a, "the title of the dropped copy");
     await page.keyboard.press("x");
-    await waitForScreen(page, (s) => s.text(3).trimEnd() === "OWN COPY", "the dropped editorial", 10000);
+    await waitForScreen(page, (s) => s.text(3).trimEnd() === "OWN COPY", "the dropped editorial");
     await page.click("#sample");
     await waitForScreen(page, (s) => s.char(25, 8) === 0x5a && !titleGone(s), "the title of the sample");
     await page.keyboard.press("x");
     const first = issueLines(sampleFile("README.007"))[0].toString("latin1").trimEnd();
-    await waitForScreen(page, (s) => titleGone(s) && s.text(3).trimEnd() === first, "the sample editorial", 10000);
+    await waitForScreen(page, (s) => titleGone(s) && s.text(3).trimEnd() === first, "the sample editorial");
   });
 
   test("the break key ends the run with ^C and exit code 255", async (t) => {
@@ -316,7 +316,7 @@ describe("the browser edition", {concurrency: true}, () => {
         return schedule(callback, ms, ...rest);
       };
     }));
-    await page.waitForFunction(() => window.heldPause, {timeout: 15000, polling: 20});
+    await page.waitForFunction(() => window.heldPause, {polling: 20});
     const canvas = await page.$("#screen");
     const {rgb} = readPng(await canvas.screenshot({type: "png"}));
     await page.evaluate(() => window.heldPause());
@@ -341,7 +341,7 @@ describe("the browser edition", {concurrency: true}, () => {
     await chooseOwnCopy(page, {...sampleWithout(), "README.007": editorial,
                                '"><img src=x onerror="window.pwned=3">.007': markup});
     await page.keyboard.press("x");
-    const screen = await waitForScreen(page, (s) => s.text(25, 18, 63) === EndPrompt, "the hostile editorial", 15000);
+    const screen = await waitForScreen(page, (s) => s.text(25, 18, 63) === EndPrompt, "the hostile editorial");
     assert.equal(screen.text(3, 1, markup.length), markup.toString("latin1"));
     rows.forEach((row, index) => {
       assert.deepEqual(screen.rowBytes(4 + index).slice(0, row.length), Array.from(row), `row ${4 + index}`);
