@@ -12,7 +12,7 @@
 namespace {
 
 constexpr char HelpText[] =
-    "Usage: zop [DIRECTORY]\n"
+    "Usage: zop [DIRECTORY | --help | --version]\n"
     "Reads issue 7 of the disk magazine Zantrel Oskin Pelvane on an 80x25 terminal:\n"
     "the title, the editorial, the menu of the issue's files, a pager and printing.\n"
     "\n"

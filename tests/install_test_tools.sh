@@ -47,7 +47,8 @@ done
 
 if ((EUID != 0)); then
   echo "The tests need these packages, which are missing: ${missing[*]}" >&2
-  echo "Install them with:  sudo apt-get install -y ${missing[*]}" >&2
+  echo "Install them with (as this script does for root):" >&2
+  echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
 echo "Installing the packages the tests need: ${missing[*]}"

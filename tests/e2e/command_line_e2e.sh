@@ -14,7 +14,9 @@ e2e_begin command_line "$@"
 
 version=$(sed -n 's/^project(zop VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 [[ -n $version ]] || fail "no project version in CMakeLists.txt"
-usage='zop: usage: zop [DIRECTORY | --help | --version]'
+# The help's first line and the usage error's line name the same usage.
+synopsis='zop [DIRECTORY | --help | --version]'
+usage="zop: usage: $synopsis"
 cannot_read='zop: cannot read an issue in'
 
 mkdir "$work/locked" && chmod 000 "$work/locked"
@@ -35,11 +37,12 @@ run_unprivileged() {
 
 # One row a line: name | arguments, separated by blanks ('' for an empty one)
 # | exit code | standard output's first line | standard error, lines joined by
-# "\n". The standard output goes to a file, or to /dev/full where the row's
+# "\n"; HELP_LINE stands for "Usage: $synopsis", whose bars the table cannot
+# hold. The standard output goes to a file, or to /dev/full where the row's
 # name ends in _to_full_disk.
 rows=(
-  "help|--help|0|Usage: zop [DIRECTORY]|"
-  "short_help|-h|0|Usage: zop [DIRECTORY]|"
+  "help|--help|0|HELP_LINE|"
+  "short_help|-h|0|HELP_LINE|"
   "version|--version|0|zop $version|"
   "help_to_full_disk|--help|28||zop: cannot write to standard output: No space left on device"
   "unknown_option|--frobnicate|201||zop: unknown option '--frobnicate'\\n$usage"
@@ -55,6 +58,7 @@ rows=(
 failed=0
 for row in "${rows[@]}"; do
   IFS='|' read -r name arguments code first_line message <<<"$row"
+  [[ $first_line != HELP_LINE ]] || first_line="Usage: $synopsis"
   eval "args=($arguments)"
   out=$work/stdout
   [[ $name == *_to_full_disk ]] && out=/dev/full

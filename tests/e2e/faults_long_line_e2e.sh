@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A line of 64 GiB (a sparse file: 21 lines, then zero bytes to 64 GiB, so
 # that it takes no disk) while the pager skips it and while the whole file
-# is printed: the break key, SIGTERM and Ctrl+Z are each acted on within a
-# second, although skipping the line takes half a minute. After Ctrl+Z the
+# is printed: the break key, SIGTERM and Ctrl+Z are each acted on long
+# before the line's end, although skipping the line takes half a minute (the
+# time each took is printed). After Ctrl+Z the
 # terminal is the shell's until the run is continued; the break key then
 # still ends it. The printer keeps the 21 lines it got, and no form feed.
 #
@@ -16,25 +17,41 @@ huge_file() {
   truncate -s 64G "$issue/README.007" || fail "cannot make a sparse file of 64 GiB"
 }
 
-# True once zop has read more than 64 MiB into README.007 through one of
-# its descriptors: it is skipping the long line.
-in_long_line() {
-  local info
+# How far zop has read into README.007, through any of its descriptors
+# (0 once it is gone).
+read_position() {
+  local info position furthest=0
   for info in /proc/"$zop_pid"/fdinfo/*; do
     [[ $(readlink "/proc/$zop_pid/fd/${info##*/}" 2>/dev/null) == "$issue/README.007" ]] || continue
-    (($(awk '/^pos:/ { print $2 }' "$info" 2>/dev/null) > 64 << 20)) && return 0
+    position=$(awk '/^pos:/ { print $2 }' "$info" 2>/dev/null)
+    ((${position:-0} > furthest)) && furthest=$position
   done
-  return 1
+  echo "$furthest"
 }
 
-# Polls the condition $1 for at most a second; fails with $2 unless it holds.
-within_a_second() {
-  local started=$(now_ms)
+# True once zop has read more than 64 MiB into README.007: it is skipping
+# the long line.
+in_long_line() { (($(read_position) > 64 << 20)); }
+
+# Polls the condition $1 (for at most two minutes); fails with $2 unless it
+# came while zop was still more than 1 GiB before the line's end. A zop that
+# left the key or signal waiting until the line was skipped cannot pass,
+# however busy the machine; one that acts on it within the 8 MiB it skips
+# between looks always does. The time it took is printed as a figure.
+before_the_line_ends() {
+  local started furthest position
+  started=$(now_ms)
+  furthest=$(read_position)
   until eval "$1"; do
-    (($(now_ms) - started <= 1000)) || fail "$2 (not within a second)"
+    (($(now_ms) - started <= 120000)) || fail "$2: not within two minutes"
+    position=$(read_position)
+    ((position > furthest)) && furthest=$position
     sleep 0.02
   done
-  echo "  $2: $(($(now_ms) - started)) ms"
+  position=$(read_position)  # a stopped zop keeps its place
+  ((position > furthest)) && furthest=$position
+  ((furthest < 63 << 30)) || fail "$2 only at the line's end, at $((furthest >> 20)) MiB"
+  echo "  $2: $(($(now_ms) - started)) ms, last seen $((furthest >> 20)) MiB into the 64 GiB line"
 }
 
 zop_gone() { ! kill -0 "$zop_pid" 2>/dev/null; }
@@ -66,7 +83,7 @@ check_printer_kept_lines() {
 # ends it.
 suspend_then_break() {
   send C-z
-  within_a_second zop_stopped "Ctrl+Z stopped zop"
+  before_the_line_ends zop_stopped "Ctrl+Z stopped zop"
   wait_until '[[ -e $work/stopped ]]' || fail "the pane did not see zop stop"
   cmp -s "$work/stty-before" "$work/stty-stopped" || fail "the modes are not the shell's while zop is stopped"
   [[ $(pane '#{alternate_on}') == 0 ]] || fail "the screen is not given back while zop is stopped"
@@ -74,18 +91,18 @@ suspend_then_break() {
   wait_until '[[ ! -e $work/stopped ]]' || fail "the pane did not continue zop"
   wait_until '[[ $(pane "#{alternate_on}") == 1 ]]' || fail "zop did not take the screen again"
   send C-c
-  within_a_second zop_gone "the break key after continuing ended zop"
+  before_the_line_ends zop_gone "the break key after continuing ended zop"
 }
 
 break_key_viewing_a_long_line() {
   view_long_line
   send C-c
-  within_a_second zop_gone "the break key ended zop"
+  before_the_line_ends zop_gone "the break key ended zop"
 }
 sigterm_viewing_a_long_line() {
   view_long_line
   kill -TERM "$zop_pid"
-  within_a_second zop_gone "SIGTERM ended zop"
+  before_the_line_ends zop_gone "SIGTERM ended zop"
 }
 suspend_viewing_a_long_line() {
   view_long_line
@@ -94,13 +111,13 @@ suspend_viewing_a_long_line() {
 break_key_printing_a_long_line() {
   print_long_line
   send C-c
-  within_a_second zop_gone "the break key ended zop"
+  before_the_line_ends zop_gone "the break key ended zop"
   check_printer_kept_lines
 }
 sigterm_printing_a_long_line() {
   print_long_line
   kill -TERM "$zop_pid"
-  within_a_second zop_gone "SIGTERM ended zop"
+  before_the_line_ends zop_gone "SIGTERM ended zop"
   check_printer_kept_lines
 }
 suspend_printing_a_long_line() {

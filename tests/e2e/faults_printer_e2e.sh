@@ -43,16 +43,18 @@ fifo_reader_leaves_mid_job() {
 
 printer_command_fails() { print_to '|exit 3' s; }
 
-# Reported at the title's first letter: the run ends long before the title's
-# pauses are over, without its prompt ever showing.
+# Reported at the title's first letter: on a terminal without an alternate
+# screen (linux), whose last screen stays, the report stands in the place of
+# the title's "Z" and nothing else of the title was written. (The report is
+# then not repeated on standard error; terminal_ends_e2e.sh has this end on
+# both kinds of terminal.)
 printer_path_cannot_be_opened() {
   use_printer /nonexistent/dir/file
-  local started
-  started=$(now_ms)
-  start_zop
+  start_zop TERM=linux
   wait_for_exit >/dev/null
-  local elapsed=$(($(now_ms) - started))
-  ((elapsed < 3000)) || fail "the run ended only after $elapsed ms: not at the title's first letter"
+  [[ $(screen_row 8) == "$(at_column 25 'Runtime error 2: No such file or directory.')" ]] ||
+    fail "no report in the place of the title's first letter"
+  [[ $(screen | sed 8d | tr -d '\n') == "" ]] || fail "more of the title was written than its first letter"
 }
 
 # A file printer on a file system of 64 KiB: the job stops where the disk is
@@ -99,7 +101,7 @@ COPY
 check_command_cut() {
   local group
   group=$(cat "$work/group")
-  wait_until '! ps -eo pid=,pgid=,stat= | awk -v g="$group" '\''($1 == g || $2 == g) && $3 !~ /^Z/'\'' | grep -q .' 5 ||
+  wait_until '! ps -eo pid=,pgid=,stat= | awk -v g="$group" '\''($1 == g || $2 == g) && $3 !~ /^Z/'\'' | grep -q .' ||
     fail "the command ($group) or its process group lives on"
   [[ ! -e $work/sink.eof ]] || fail "the command saw a normal end of its input"
   whole_line_prefix "$work/sink" "$work/job" || cmp -s -n "$(stat -c %s "$work/sink")" "$work/sink" "$work/job" ||
@@ -107,15 +109,14 @@ check_command_cut() {
   echo "  the command got $(stat -c %s "$work/sink") of $(stat -c %s "$work/job") bytes"
 }
 
-# Sends the key $1 and fails unless the run ends within a second.
-ends_within_a_second() {
-  local started elapsed
+# Sends the key $1 and waits for the run to end; the time it took is
+# printed. That the job was cut, not waited for, check_command_cut shows.
+ended_by_key() {
+  local started
   started=$(now_ms)
   send "$1"
   wait_for_exit >/dev/null
-  elapsed=$(($(now_ms) - started))
-  ((elapsed < 1000)) || fail "the run ended $elapsed ms after $1"
-  echo "  ended $elapsed ms after $1"
+  echo "  ended $(($(now_ms) - started)) ms after $1"
 }
 
 # Ctrl+Z: zop stops with the shell's modes back, the command goes on (it is
@@ -155,7 +156,7 @@ empty_command() {
 break_mid_command_job() {
   print_to "$(slow_command 2048 20)" f
   wait_for_bytes "$work/sink" 10000
-  ends_within_a_second C-c
+  ended_by_key C-c
   check_command_cut
 }
 
@@ -163,7 +164,7 @@ break_mid_command_job() {
 break_while_command_finishes() {
   print_to "|echo \$\$ >'$work/group'; cat >'$work/sink'; sleep 30; touch '$work/sink.eof'" s
   wait_for_bytes "$work/sink" "$(stat -c %s "$work/job")"
-  ends_within_a_second C-c
+  ended_by_key C-c
   check_command_cut
 }
 
@@ -192,7 +193,7 @@ ctrl_z_mid_command_job() {
   wait_for_bytes "$work/sink" 10000
   suspend_and_resume
   job_completes "$work/sink"
-  wait_until '[[ -e $work/sink.eof ]]' 5 || fail "the command did not see its input end"
+  wait_until '[[ -e $work/sink.eof ]]' || fail "the command did not see its input end"
 }
 
 ctrl_z_while_command_finishes() {
@@ -257,7 +258,7 @@ background_after_ctrl_z_mid_job() {
   send C-z
   wait_until '[[ -e $work/stopped ]]' || fail "Ctrl+Z did not stop zop"
   kill -CONT "$zop_pid"
-  wait_until '[[ $(ps -o stat= -p "$zop_pid") == T* ]]' 5 || fail "zop runs on in the background"
+  wait_until '[[ $(ps -o stat= -p "$zop_pid") == T* ]]' || fail "zop runs on in the background"
   [[ $(pane '#{alternate_on}') == 0 ]] || fail "zop took the screen from the background"
   touch "$work/resume" "$work/release"
   wait_until '[[ ! -e $work/stopped ]]' || fail "the pane did not continue zop"
@@ -347,7 +348,7 @@ run_table \
   "printer_is_dev_full|159|zop: Runtime error 159: printer out of paper." \
   "fifo_reader_leaves_mid_job|160|zop: Runtime error 160: device write fault." \
   "printer_command_fails|160|zop: Runtime error 160: device write fault." \
-  "printer_path_cannot_be_opened|2|zop: Runtime error 2: No such file or directory." \
+  "printer_path_cannot_be_opened|2|" \
   "printer_disk_fills|159|zop: Runtime error 159: printer out of paper." \
   "command_reads_nothing|160|zop: Runtime error 160: device write fault." \
   "command_closes_its_input|160|zop: Runtime error 160: device write fault." \

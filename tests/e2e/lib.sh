@@ -112,9 +112,10 @@ resize() { zop_tmux resize-window -t zop -x "$1" -y "$2"; }
 # Keys by tmux name (Down, C-c, E) or, with -l, literal text.
 send() { zop_tmux send-keys -t zop "$@"; }
 
-# Polls until the shell condition $1 holds, for at most $2 seconds (20).
+# Polls until the shell condition $1 holds, for at most $2 seconds (60: a
+# time-out that a busy machine does not run out of).
 wait_until() {
-  local deadline=$((SECONDS + ${2:-20}))
+  local deadline=$((SECONDS + ${2:-60}))
   while ((SECONDS < deadline)); do
     eval "$1" && return 0
     sleep 0.05
@@ -125,16 +126,16 @@ wait_until() {
 # The condition that wait_until evaluates sees these, not the caller's $1, $2.
 wait_for_text() {
   local wanted_text=$1
-  wait_until '[[ $(screen) == *"$wanted_text"* ]]' "${2:-20}"
+  wait_until '[[ $(screen) == *"$wanted_text"* ]]' "${2:-60}"
 }
 wait_for_row() {
   local wanted_row=$1 wanted_text=$2
-  wait_until '[[ $(screen_row "$wanted_row") == "$wanted_text" ]]' "${3:-20}"
+  wait_until '[[ $(screen_row "$wanted_row") == "$wanted_text" ]]' "${3:-60}"
 }
 
 # Waits for zop to end and prints its exit code.
 wait_for_exit() {
-  wait_until '[[ -e $work/exit ]]' "${1:-20}" || fail "zop did not end"
+  wait_until '[[ -e $work/exit ]]' "${1:-60}" || fail "zop did not end"
   cat "$work/exit"
 }
 
@@ -143,18 +144,18 @@ wait_for_exit() {
 # when the run never showed one (the pager came first, or the run ended).
 pass_title() {
   wait_until '[[ $(screen_row 1) == "File being viewed -- "* ||
-                 $(screen_row 25) == *"Press ANY KEY to continue..."* || -e $work/exit ]]' 30 ||
+                 $(screen_row 25) == *"Press ANY KEY to continue..."* || -e $work/exit ]]' 60 ||
     fail "neither the title page nor the pager showed"
   [[ $(screen_row 25) == *"Press ANY KEY to continue..."* ]] || return 0
   send Space
-  wait_until '[[ $(screen_row 25) != *"Press ANY KEY to continue..."* || -e $work/exit ]]' 30 ||
+  wait_until '[[ $(screen_row 25) != *"Press ANY KEY to continue..."* || -e $work/exit ]]' 60 ||
     fail "the title page did not end on a key"
 }
 
 # Leaves the pager with E and, where the menu follows, the program with *.
 leave_program() {
   send E
-  wait_until '[[ -e $work/exit || $(screen) == *"Exit the ZOP User Interface"* ]]' 30 ||
+  wait_until '[[ -e $work/exit || $(screen) == *"Exit the ZOP User Interface"* ]]' 60 ||
     fail "E did not leave the pager"
   [[ -e $work/exit ]] || send '*'
 }
