@@ -51,7 +51,9 @@ before_the_line_ends() {
   position=$(read_position)  # a stopped zop keeps its place
   ((position > furthest)) && furthest=$position
   ((furthest < 63 << 30)) || fail "$2 only at the line's end, at $((furthest >> 20)) MiB"
-  echo "  $2: $(($(now_ms) - started)) ms, last seen $((furthest >> 20)) MiB into the 64 GiB line"
+  local seen="last seen $((furthest >> 20)) MiB into the 64 GiB line"
+  ((furthest > 0)) || seen="done before the first look"
+  echo "  $2: $(($(now_ms) - started)) ms, $seen"
 }
 
 zop_gone() { ! kill -0 "$zop_pid" 2>/dev/null; }
