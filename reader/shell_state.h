@@ -1,4 +1,4 @@
-// The program-wide state shared by the shell and the viewer: one instance
+// The program-wide state of the reader, read and written by all its screens:
 // for the whole run, every member empty or zero at start.
 #pragma once
 
