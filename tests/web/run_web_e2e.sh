@@ -2,8 +2,8 @@
 # The browser tests: builds the web page (cmake/make_web.sh) into WORK_DIR,
 # installs puppeteer-core from the committed lock file into WORK_DIR when what
 # is there does not match it, and runs the tests in headless Chromium.
-# Nothing is written outside WORK_DIR and the timing log: npm's cache and the
-# browser's profile are there too.
+# Nothing is written outside WORK_DIR and the timing log: npm's cache, the
+# browser's profile and the caches and settings it keeps (XDG_*) are there too.
 # Usage: run_web_e2e.sh SOURCE_DIR WORK_DIR [TIMING_LOG]
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
@@ -13,6 +13,7 @@ tests_dir=$source_dir/tests/web
 export ZOP_WEB_TIMING_LOG=$(realpath -m "${3:-$work_dir/web-e2e-timing.log}")
 export ZOP_WEB_DIR=$work_dir/site
 export TMPDIR=$work_dir/tmp npm_config_cache=$work_dir/npm-cache
+export XDG_CACHE_HOME=$work_dir/xdg/cache XDG_CONFIG_HOME=$work_dir/xdg/config
 rm -rf "$TMPDIR" && mkdir -p "$TMPDIR"  # the browser profiles and copies of the last run
 
 # As root the tests start Chromium without its sandbox (tests/web/lib.js);
