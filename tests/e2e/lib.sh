@@ -26,7 +26,8 @@ e2e_begin() {
   export TMPDIR=$root/tmp
   work=$(mktemp -d "$root/$name.XXXXXX") || { echo "FAIL: no work folder in $root" >&2; exit 1; }
   # A socket's path must fit in 108 bytes.
-  ((${#work} <= 80)) || { echo "FAIL: the work folder's path $work is too long for tmux's sockets" >&2; exit 1; }
+  ((${#work} <= 80)) ||
+    { echo "FAIL: the work folder's path $work is too long for tmux's sockets" >&2; exit 1; }
   issue=$work/issue
   socket=
   zop_starts=0

@@ -160,5 +160,5 @@ function readPng(png) {
   return {width, height, rgb};
 }
 
-module.exports = {serve, launchBrowser, sleep, PatientMs, pollUntil, Screen, screenOf, waitForScreen, waitForExit,
-                  issueLines, printedJob, readPng};
+module.exports = {serve, launchBrowser, sleep, PatientMs, pollUntil, Screen, screenOf, waitForScreen,
+                  waitForExit, issueLines, printedJob, readPng};

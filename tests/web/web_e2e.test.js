@@ -1,6 +1,7 @@
 // The browser edition end to end, in headless Chromium: the page built as
-// `make web` builds it (into ZOP_WEB_DIR, build/web by default), the sample issue built in, the reader's own copy
-// chosen on the page. Each test reads the 80x25 text page the page exposes.
+// `make web` builds it (into ZOP_WEB_DIR, build/web by default), the sample
+// issue built in, the reader's own copy chosen on the page. Each test reads
+// the 80x25 text page the page exposes.
 // Figures go to the timing log (argument ZOP_WEB_TIMING_LOG); no test
 // asserts a time, and every wait is patient (PatientMs).
 "use strict";
@@ -10,8 +11,8 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const {after, before, describe, test} = require("node:test");
-const {serve, launchBrowser, sleep, PatientMs, pollUntil, screenOf, waitForScreen, waitForExit, issueLines, printedJob,
-       readPng} = require("./lib.js");
+const {serve, launchBrowser, sleep, PatientMs, pollUntil, screenOf, waitForScreen, waitForExit, issueLines,
+       printedJob, readPng} = require("./lib.js");
 
 const sourceDir = path.resolve(__dirname, "../..");
 const siteDir = process.env.ZOP_WEB_DIR || path.join(sourceDir, "build/web");
