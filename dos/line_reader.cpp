@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
+// SSE2 where the processor has it, unless the build asks for the portable
+// path (ZOP_PORTABLE_LINE_READER); both read by the same rules.
+#if defined(__SSE2__) && !defined(ZOP_PORTABLE_LINE_READER)
+#define ZOP_LINE_READER_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -24,7 +27,7 @@ constexpr std::uint8_t EndOfFileMark = 0x1A;
 // Maps the CRs of the first blocks (64 bytes each) of the buffer. Returns
 // true when one of them holds a 1Ah.
 bool MapBlocks(TextFile& file, std::size_t blocks) {
-#if defined(__SSE2__)
+#if defined(ZOP_LINE_READER_SSE2)
   const __m128i carriageReturn = _mm_set1_epi8(static_cast<char>(CarriageReturn));
   const __m128i mark = _mm_set1_epi8(static_cast<char>(EndOfFileMark));
   auto returns = [&](__m128i bytes) {
@@ -118,12 +121,12 @@ inline std::size_t NextLineEnd(TextFile& file) {
   return 64 * file.Word + static_cast<std::size_t>(std::countr_zero(file.Bits));
 }
 
-// The first count bytes (at most 80) at from into an empty line. The copy
-// loads 80 bytes whatever the count and keeps count of them, the rest of
-// the line's characters set to 0, so that its cost does not depend on the
-// line's length.
+// The first count bytes (at most 80) at from into an empty line. With SSE2
+// the copy loads 80 bytes whatever the count and keeps count of them, the
+// rest of the line's characters set to 0, so that its cost does not depend
+// on the line's length; the portable path copies the count.
 inline void StartLine(const TextFile& file, std::size_t from, std::size_t count, Text<80>& line) {
-#if defined(__SSE2__)
+#if defined(ZOP_LINE_READER_SSE2)
   alignas(16) static constexpr std::uint8_t Index[80] = {
       0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
       20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
