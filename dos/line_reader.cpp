@@ -24,6 +24,26 @@ constexpr std::uint8_t CarriageReturn = 0x0D;
 constexpr std::uint8_t LineFeed = 0x0A;
 constexpr std::uint8_t EndOfFileMark = 0x1A;
 
+#if !defined(ZOP_LINE_READER_SSE2)
+constexpr std::uint64_t EveryByte = 0x0101010101010101;
+constexpr std::uint64_t LowSevenBits = 0x7F7F7F7F7F7F7F7F;
+
+// The high bit of each byte of bytes that equals value, and no other bit: a
+// byte that matches becomes 0, and only a 0 keeps its high bit clear both
+// by itself and once its low seven bits have 7Fh added to them.
+constexpr std::uint64_t BytesEqualTo(std::uint64_t bytes, std::uint8_t value) {
+  std::uint64_t matches = bytes ^ (EveryByte * value);
+  return ~(((matches & LowSevenBits) + LowSevenBits) | matches | LowSevenBits);
+}
+
+// The high bits of the eight bytes into the low eight bits, byte i's as bit
+// i: the product moves each high bit to bit 56 + i, with no two partial
+// products on the same bit, so nothing carries.
+constexpr std::uint64_t GatherHighBits(std::uint64_t highBits) {
+  return ((highBits >> 7) * 0x0102040810204080) >> 56;
+}
+#endif
+
 // Maps the CRs of the first blocks (64 bytes each) of the buffer. Returns
 // true when one of them holds a 1Ah.
 bool MapBlocks(TextFile& file, std::size_t blocks) {
@@ -45,17 +65,21 @@ bool MapBlocks(TextFile& file, std::size_t blocks) {
   }
   return _mm_movemask_epi8(marks) != 0;
 #else
-  bool holdsMark = false;
+  // Eight bytes at a time in one integer, byte i of the buffer in bits
+  // 8i to 8i+7 whatever the processor's byte order.
+  std::uint64_t marks = 0;
   for (std::size_t w = 0; w < blocks; ++w) {
     std::uint64_t returns = 0;
-    for (std::size_t b = 0; b < 64; ++b) {
-      std::uint8_t byte = file.Buffer[64 * w + b];
-      if (byte == CarriageReturn) returns |= std::uint64_t{1} << b;
-      holdsMark |= byte == EndOfFileMark;
+    for (std::size_t part = 0; part < 8; ++part) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, file.Buffer + 64 * w + 8 * part, sizeof bytes);
+      if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
+      returns |= GatherHighBits(BytesEqualTo(bytes, CarriageReturn)) << (8 * part);
+      marks |= BytesEqualTo(bytes, EndOfFileMark);
     }
     file.CarriageReturns[w] = returns;
   }
-  return holdsMark;
+  return marks != 0;
 #endif
 }
 
