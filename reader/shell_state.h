@@ -1,5 +1,5 @@
-// The program-wide state shared by the shell and the viewer: one instance
-// for the whole run, every member empty or zero at start.
+// The program-wide state of the reader, read and written by all its screens:
+// one instance for the whole run, every member empty or zero at start.
 #pragma once
 
 #include <cstdint>
