@@ -7,18 +7,13 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(ZOP_TARGET_TRIPLET aarch64-linux-gnu)
 
-set(CMAKE_C_COMPILER ${ZOP_TARGET_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${ZOP_TARGET_TRIPLET}-g++)
 
-# The target's libraries and headers come from its multiarch folders; the
-# build's programs (pkg-config, python3, bash) from the host.
-set(CMAKE_FIND_ROOT_PATH /usr/${ZOP_TARGET_TRIPLET})
+# The target's libraries and packages (GTest) come from its multiarch
+# folders, /usr/lib/aarch64-linux-gnu; the build's programs (pkg-config,
+# python3, bash) are the host's. pkg-config reads only the target's .pc
+# files (tinfo of arm64).
 set(CMAKE_LIBRARY_ARCHITECTURE ${ZOP_TARGET_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
-# pkg-config looks only at the target's .pc files (tinfo of arm64).
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${ZOP_TARGET_TRIPLET}/pkgconfig:/usr/share/pkgconfig)
 
 # The programs run on the arm64 libraries of multiarch (libc6:arm64 and
@@ -26,6 +21,7 @@ set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${ZOP_TARGET_TRIPLET}/pkgconfig:/usr/share/p
 # /lib/ld-linux-aarch64.so.1: -L / keeps qemu to the host's folders. The
 # cross compiler's /usr/aarch64-linux-gnu holds a loader of another build of
 # glibc, which does not fit the multiarch libc.so.6 that it then finds; that
-# pair corrupts glibc's own lists, and the first new thread never starts.
+# pair corrupts glibc's lists of threads, which pthread_create, fork and
+# setuid then walk for ever.
 find_program(ZOP_QEMU_AARCH64 qemu-aarch64-static qemu-aarch64 REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${ZOP_QEMU_AARCH64} -L /)
