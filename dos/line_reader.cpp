@@ -28,9 +28,10 @@ constexpr std::uint8_t EndOfFileMark = 0x1A;
 constexpr std::uint64_t EveryByte = 0x0101010101010101;
 constexpr std::uint64_t LowSevenBits = 0x7F7F7F7F7F7F7F7F;
 
-// The high bit of each byte of bytes that equals value, and no other bit: a
-// byte that matches becomes 0, and only a 0 keeps its high bit clear both
-// by itself and once its low seven bits have 7Fh added to them.
+// The high bit of each byte of bytes that equals value, and no other bit,
+// exactly (no carry or borrow between bytes): a byte that matches becomes 0,
+// and only a 0 has its high bit clear both as it is and after 7Fh is added
+// to its low seven bits.
 constexpr std::uint64_t BytesEqualTo(std::uint64_t bytes, std::uint8_t value) {
   std::uint64_t matches = bytes ^ (EveryByte * value);
   return ~(((matches & LowSevenBits) + LowSevenBits) | matches | LowSevenBits);
