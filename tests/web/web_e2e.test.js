@@ -9,6 +9,7 @@ const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
+const zlib = require("node:zlib");
 const {after, before, describe, test} = require("node:test");
 const {serve, launchBrowser, sleep, screenOf, waitForScreen, waitForExit, issueLines, printedJob,
        readPng} = require("./lib.js");
@@ -38,9 +39,10 @@ after(async () => {
   server?.close();
 });
 
-// A page of its own for each test, with the reader started on the sample.
-async function openReader(t) {
-  const context = await browser.createBrowserContext();
+// A page of its own for each test, with the reader started on the sample;
+// contextOptions as puppeteer's createBrowserContext takes them.
+async function openReader(t, contextOptions = {}) {
+  const context = await browser.createBrowserContext(contextOptions);
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(error.message));
@@ -61,8 +63,8 @@ async function openReader(t) {
   return page;
 }
 
-async function startReader(t, setup) {
-  const page = await openReader(t);
+async function startReader(t, setup, contextOptions) {
+  const page = await openReader(t, contextOptions);
   if (setup) await setup(page);
   await page.goto(server.url);
   await waitForScreen(page, (screen) => screen.char(25, 8) === 0x5a, "the title's Z");
@@ -197,18 +199,20 @@ describe("the browser edition", {concurrency: true}, () => {
     await page.waitForFunction(() => window.zopPrintJobs().length === 2, {polling: 20});
 
     const jobs = await page.evaluate(() => window.zopPrintJobs());
+    const jobBytes = (index) => page.evaluate((at) => window.zopPrintJobBytes(at, "cp437"), index);
     const screenJob = printedJob([...lines.slice(0, 21), Buffer.alloc(0), Buffer.alloc(0)]);
-    assert.deepEqual(Buffer.from(jobs[0].bytes), screenJob, "21 lines, two empty slots, the form feed");
-    assert.deepEqual(Buffer.from(jobs[1].bytes), printedJob(lines), "the whole file");
+    assert.deepEqual(Buffer.from(await jobBytes(0)), screenJob, "21 lines, two empty slots, the form feed");
+    assert.deepEqual(Buffer.from(await jobBytes(1)), printedJob(lines), "the whole file");
     assert.ok(jobs.every((job) => job.finished));
     const downloads = await page.evaluate(async () => Promise.all(
         Array.from(document.querySelectorAll("#jobs a")).map(async (link) => ({
           name: link.download,
           bytes: Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer())),
         }))));
-    assert.deepEqual(downloads.map((download) => download.name), ["zop-print-1.txt", "zop-print-2.txt"]);
+    assert.deepEqual(downloads.map((download) => download.name),
+                     ["FILE2.007-page-1.txt", "FILE2.007-page-1.utf-8.txt", "FILE2.007.txt", "FILE2.007.utf-8.txt"]);
     assert.deepEqual(Buffer.from(downloads[0].bytes), screenJob);
-    assert.deepEqual(Buffer.from(downloads[1].bytes), printedJob(lines));
+    assert.deepEqual(Buffer.from(downloads[2].bytes), printedJob(lines));
     const screen = await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "the prompt back");
     assert.equal(screen.text(3).trimEnd(), lines[0].toString("latin1").trimEnd(), "the page unchanged");
   });
@@ -383,8 +387,10 @@ describe("the browser edition", {concurrency: true}, () => {
 
 describe("figures", () => {
   test("size, start-up and idling, for the timing log", async (t) => {
-    const files = ["index.html", "zop.css", "zop.js", "zop.wasm"];
+    const files = fs.readdirSync(siteDir).sort();
     figures.sizes = Object.fromEntries(files.map((name) => [name, fs.statSync(path.join(siteDir, name)).size]));
+    figures.gzipped = files.reduce((sum, name) => sum + zlib.gzipSync(fs.readFileSync(path.join(siteDir, name)),
+                                                                     {level: 9}).length, 0);
     const page = await openReader(t);
     figures.firstTitleFrameMs = [];
     for (let load = 0; load < 4; load++) {  // the first load fills the cache
@@ -422,8 +428,8 @@ function writeTimingLog() {
         `max ${fixed(Math.max(...figures.keyToPaintMs))} ms (goal <= 16 ms)`,
     `key to next display frame: median ${fixed(median(figures.keyToFrameMs))} ms, ` +
         `max ${fixed(Math.max(...figures.keyToFrameMs))} ms`,
-    `page + style + script + wasm: ${size} bytes = ${fixed(size / 1024)} KiB (goal <= 400 KB) ` +
-        JSON.stringify(figures.sizes || {}),
+    `everything the page loads: ${size} bytes = ${fixed(size / 1024)} KiB, gzipped ${figures.gzipped} bytes = ` +
+        `${fixed(figures.gzipped / 1024)} KiB (goal <= 100 KB gzipped) ` + JSON.stringify(figures.sizes || {}),
     `start to first title frame: cold ${fixed(figures.firstTitleFrameMs?.[0])} ms, warm ` +
         `${(figures.firstTitleFrameMs || []).slice(1).map(fixed).join(", ")} ms (goal <= 300 ms warm)`,
     `busy share of the main thread while waiting: ${JSON.stringify(figures.busyShare || {})}`,
