@@ -85,6 +85,10 @@ var ZopPage = (function () {
   // Shows lines of plain ASCII text on the screen, light grey on black, in
   // place of a run.
   function showText(lines) {
+    for (var blank = 0; blank < PageBytes; blank += 2) {
+      shown[blank] = 0x20;
+      shown[blank + 1] = 0x07;
+    }
     lines.forEach(function (line, index) {
       for (var column = 0; column < line.length && column < Columns - 2; column++) {
         var cell = (index + 2) * Columns + column + 2;
