@@ -104,6 +104,7 @@ var ZopPrintJobs = (function () {
     item.append(words.text + " \u2014 ", link(done.cp437, done.names[0], "download"),
                 " (" + done.size + " bytes, code page 437) \u00b7 ", link(done.utf8, done.names[1], "UTF-8 copy"));
     byId("jobs").append(item);
+    byId("jobs").scrollTop = byId("jobs").scrollHeight;
   }
 
   // What the tests read: each job's notice, names and size, and its bytes.

@@ -298,6 +298,9 @@ var ZopPage = (function () {
       ownFileCount = fileCount;
       askFreshStart();
     });
+    new ResizeObserver(function () {
+      document.documentElement.style.setProperty("--bar-height", byId("bar").offsetHeight + "px");
+    }).observe(byId("bar"));
     byId("printer").addEventListener("change", function () { canvas.focus(); });
     canvas.addEventListener("click", function () { canvas.focus(); });
     canvas.focus();

@@ -427,7 +427,8 @@ const renamed = (files, rename) => Object.fromEntries(Object.entries(files).map(
 const lowerCase = (name) => name.toLowerCase();
 const editorialOf = (text) => Buffer.from(`${text}\r\n`);
 
-// From the title of a new run to its editorial's first line.
+// From the title of a new run to its editorial's first line; the screen
+// before the choice must not show the title.
 async function readEditorial(page, firstLine) {
   await waitForScreen(page, (s) => s.char(25, 8) === 0x5a && !titleGone(s), "the title of the new run");
   await page.keyboard.press("x");
@@ -592,7 +593,7 @@ describe("own copies, archives, print jobs and serving", {concurrency: true}, ()
     const page = await startReader(t, null, {downloadBehavior: {policy: "allow", downloadPath: downloads}});
     const printScreen = async (count) => {
       await page.keyboard.press("p");
-      await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt || s.text(25, 10, 71).startsWith("Press \"S"),
+      await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt,
                           "the print dialogue");
       await page.keyboard.press("s");
       await page.waitForFunction((jobs) => window.zopPrintJobs().length === jobs, {polling: 20}, count);
@@ -611,7 +612,7 @@ describe("own copies, archives, print jobs and serving", {concurrency: true}, ()
     await waitForScreen(page, (s) => s.text(3).trimEnd() === lines[42].toString("latin1").trimEnd(), "page 3");
     await printScreen(2);
     await page.keyboard.press("p");
-    await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt || s.text(25, 10, 71).startsWith("Press \"S"),
+    await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt,
                         "the print dialogue");
     await page.keyboard.press("f");
     await page.waitForFunction(() => window.zopPrintJobs().length === 3, {polling: 20});
@@ -751,6 +752,76 @@ describe("figures", () => {
   });
 });
 
+describe("a large print job", () => {
+  test("a whole-file job of a 100 MB article: the page answers during it, the heap stays small, Ctrl+C cuts it",
+       async (t) => {
+    const lineCount = 1310720;  // 80 bytes a line: 100 MiB
+    const article = Buffer.alloc(lineCount * 80, " ");
+    for (let line = 0; line < lineCount; line++) {
+      article.write(`Line ${line + 1} of a long article`, line * 80, "latin1");
+      article.write("\r\n", line * 80 + 78, "latin1");
+    }
+    const page = await startAtMenu(t);
+    await chooseFiles(page, {"README.007": editorialOf("LARGE"), "FILE1.007": article});
+    await readEditorial(page, "LARGE");
+    await page.keyboard.press("e");
+    await waitForScreen(page, atMenu, "the menu");
+    await page.keyboard.press("a");
+    await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "the article's first page");
+    const heap = async () => {
+      const session = await page.createCDPSession();
+      await session.send("HeapProfiler.collectGarbage");
+      await session.detach();
+      return (await page.metrics()).JSHeapUsedSize;
+    };
+    const heapBefore = await heap();
+    const printFile = async () => {
+      await page.keyboard.press("p");
+      await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt, "the print dialogue");
+      await page.evaluate(() => {
+        window.frameGaps = [];
+        let last = performance.now();
+        (function frame(now) {
+          if (!window.frameGaps) return;
+          window.frameGaps.push(now - last);
+          last = now;
+          requestAnimationFrame(frame);
+        })(last);
+      });
+      const startedAt = Date.now();
+      await page.keyboard.press("f");
+      await waitForScreen(page, (s) => s.text(25).trim() === "Sending File to Printer...", "the job under way");
+      return startedAt;
+    };
+    const startedAt = await printFile();
+    await page.waitForFunction(() => window.zopPrintJobs().length === 1, {polling: 100, timeout: 300000});
+    const jobMs = Date.now() - startedAt;
+    const gaps = await page.evaluate(() => {
+      const all = window.frameGaps;
+      window.frameGaps = null;
+      return all;
+    });
+    const [job] = await page.evaluate(() => window.zopPrintJobs());
+    assert.equal(job.size, article.length + 3, "every line and the form feed line");
+    assert.equal(job.finished, true);
+    assert.ok(gaps.length >= 3, `the page painted frames while it printed (${gaps.length})`);
+    figures.largeJob = {jobMs, frames: gaps.length, longestFrameGapMs: Math.max(...gaps),
+                        heapBeforeMiB: heapBefore / 1048576, heapAfterMiB: (await heap()) / 1048576};
+
+    await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "the prompt back");
+    await printFile();
+    await page.keyboard.down("Control");
+    await page.keyboard.press("c");
+    await page.keyboard.up("Control");
+    assert.equal(await waitForExit(page), 255);
+    const notices = await page.$$eval("#jobs li", (items) => items.map((item) => item.textContent));
+    assert.match(notices[1], /^Printing FILE1\.007 was cut short — download/);
+    const cut = (await page.evaluate(() => window.zopPrintJobs()))[1];
+    assert.ok(cut.size < article.length, `the job stopped part way (${cut.size} bytes)`);
+    assert.deepEqual(cut.names, ["FILE1.007-unfinished.txt", "FILE1.007-unfinished.utf-8.txt"]);
+  });
+});
+
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted.length ? sorted[Math.floor(sorted.length / 2)] : NaN;
@@ -770,6 +841,7 @@ function writeTimingLog() {
     `start to first title frame: cold ${fixed(figures.firstTitleFrameMs?.[0])} ms, warm ` +
         `${(figures.firstTitleFrameMs || []).slice(1).map(fixed).join(", ")} ms (goal <= 300 ms warm)`,
     `busy share of the main thread while waiting: ${JSON.stringify(figures.busyShare || {})}`,
+    `whole-file job of a 100 MiB article: ${JSON.stringify(figures.largeJob || {})}`,
   ];
   fs.mkdirSync(path.dirname(timingLog), {recursive: true});
   fs.writeFileSync(timingLog, lines.join("\n") + "\n");
