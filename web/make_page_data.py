@@ -2,8 +2,8 @@
 """Writes the page's data from the program's own tables: the font, the 8x16
 glyph of every byte of code page 437, taken from GNU Unifont (Debian package
 unifont, unifont.hex) for the characters that the code page table
-(console/code_page_437.h) gives each byte; and the sixteen colours of the
-PC palette (console/pc_palette.h); and the characters of the code page,
+(dos/code_page_437.h) gives each byte; and the sixteen colours of the
+PC palette (dos/pc_palette.h); and the characters of the code page,
 which the page needs for the UTF-8 copy of a print job and for the names
 in a ZIP archive.
 
