@@ -493,6 +493,30 @@ describe("own copies, archives, print jobs and serving", {concurrency: true}, ()
     }
   });
 
+  test("a chosen folder: only the files directly in it count, and one archive in it is read", async (t) => {
+    const page = await startAtMenu(t);
+    const folder = freshFolder("folder-choice");
+    fs.mkdirSync(path.join(folder, "sub"));
+    fs.writeFileSync(path.join(folder, "README.007"), editorialOf("FOLDER"));
+    fs.writeFileSync(path.join(folder, "file2.007"), sampleFile("FILE2.007"));
+    fs.writeFileSync(path.join(folder, "sub", "FILE1.007"), sampleFile("FILE1.007"));
+    fs.writeFileSync(path.join(folder, "sub", "README.007"), editorialOf("SUB-FOLDER"));
+    await (await page.$("#folder")).uploadFile(folder);
+    let check = await nextCheck(page);
+    assert.equal(check, "Your copy: 2 of the issue's ten files were found; choosing a missing one ends the run " +
+                 "with \"Invalid or Missing File\".\nFound: README.007 and FILE2.007 (as file2.007).\n" +
+                 "Missing: FILE1.007, FILE3.007, FILE4.007, FILE5.007, FILE6.007, CONTACT.007, DISTRIB.007 " +
+                 "and BBSLIST.FRM.");
+    await readEditorial(page, "FOLDER");
+
+    const archiveFolder = freshFolder("folder-of-an-archive");
+    fs.copyFileSync(path.join(archiveDir, "top-deflated.zip"), path.join(archiveFolder, "ZOP7.ZIP"));
+    await (await page.$("#folder")).uploadFile(archiveFolder);
+    check = await nextCheck(page, check);
+    assert.equal(check.split("\n")[0], "The archive ZOP7.ZIP: all ten files of the issue were found.");
+    await readEditorial(page, issueLines(sampleFile("README.007"))[0].toString("latin1").trimEnd());
+  });
+
   test("a copy without README.007 is refused with the list, before any title", async (t) => {
     const page = await startAtMenu(t);
     await chooseFiles(page, renamed(sampleWithout("README.007", "FILE4.007"), lowerCase));
