@@ -226,7 +226,7 @@ var ZopIssueCopy = (function () {
       event.preventDefault();
       depth = 0;
       light(false);
-      droppedFiles(event.dataTransfer.items).then(useOwnCopy);
+      if (carriesFiles(event)) droppedFiles(event.dataTransfer.items).then(useOwnCopy);
     });
   }
 

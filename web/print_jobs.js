@@ -16,6 +16,9 @@ var ZopPrintJobs = (function () {
 
   function byId(id) { return document.getElementById(id); }
 
+  // A new run's first view is at its first page, whatever the last run's was.
+  function runStarted() { pager = {viewing: false, page: 0}; }
+
   // Called before the program reads each key: viewing says whether a file
   // is open in the pager, lastKey is the pager's last key. The first read
   // of a file's view is at its first page; each later read after a C is at
@@ -118,5 +121,5 @@ var ZopPrintJobs = (function () {
     return jobs[index][form].arrayBuffer().then(function (buffer) { return Array.from(new Uint8Array(buffer)); });
   };
 
-  return {keyRead: keyRead, write: write, finish: finish};
+  return {runStarted: runStarted, keyRead: keyRead, write: write, finish: finish};
 })();

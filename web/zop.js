@@ -258,6 +258,7 @@ var ZopPage = (function () {
 
   function runStarted() {
     freshStartAsked = false;
+    ZopPrintJobs.runStarted();
     window.zopExitCode = null;
     byId("state").textContent = folder === OwnFolder
         ? "Reading your copy (" + ownFileCount + " files)." : "Reading the sample issue.";

@@ -645,6 +645,13 @@ describe("own copies, archives, print jobs and serving", {concurrency: true}, ()
     await page.keyboard.press("a");  // the same file again starts at its page 1
     await waitForScreen(page, (s) => s.text(1, 1, 30) === "File being viewed -- FILE1.007", "FILE1.007 again");
     await printScreen(4);
+    await page.keyboard.press("c");  // page 2; then a new run starts at the editorial's page 1
+    await waitForScreen(page, (s) => s.text(3).trimEnd() === lines[21].toString("latin1").trimEnd(), "page 2");
+    await page.click("#sample");
+    await waitForScreen(page, (s) => s.char(25, 8) === 0x5a && !titleGone(s), "the title of the new run");
+    await page.keyboard.press("x");
+    await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "the editorial's first page");
+    await printScreen(5);
 
     const notices = await page.$$eval("#jobs li", (items) => items.map((item) => item.textContent));
     const bytesOf = (job) => /\((\d+) bytes/.exec(job)[1];
@@ -653,6 +660,7 @@ describe("own copies, archives, print jobs and serving", {concurrency: true}, ()
       "Printed page 3 of FILE1.007 — download (N bytes, code page 437) · UTF-8 copy",
       "Printed FILE1.007 — download (N bytes, code page 437) · UTF-8 copy",
       "Printed page 1 of FILE1.007 — download (N bytes, code page 437) · UTF-8 copy",
+      "Printed page 1 of README.007 — download (N bytes, code page 437) · UTF-8 copy",
     ]);
     const empty = Buffer.alloc(0);
     const expected = [
@@ -660,6 +668,7 @@ describe("own copies, archives, print jobs and serving", {concurrency: true}, ()
       ["FILE1.007-page-3", printedJob([...lines.slice(42, 63), empty, empty])],
       ["FILE1.007", printedJob(lines)],
       ["FILE1.007-page-1", printedJob([...lines.slice(0, 21), empty, empty])],
+      ["README.007-page-1", printedJob([...issueLines(sampleFile("README.007")).slice(0, 21), empty, empty])],
     ];
     for (const [index, [name, bytes]] of expected.entries()) {
       assert.equal(bytesOf(notices[index]), String(bytes.length), `${name}: its size`);
