@@ -645,8 +645,9 @@ describe("own copies, archives, print jobs and serving", {concurrency: true}, ()
     await page.keyboard.press("a");  // the same file again starts at its page 1
     await waitForScreen(page, (s) => s.text(1, 1, 30) === "File being viewed -- FILE1.007", "FILE1.007 again");
     await printScreen(4);
-    await page.keyboard.press("c");  // page 2; then a new run starts at the editorial's page 1
-    await waitForScreen(page, (s) => s.text(3).trimEnd() === lines[21].toString("latin1").trimEnd(), "page 2");
+    await page.keyboard.press("c");  // page 3; then a new run starts at the editorial's page 1
+    await page.keyboard.press("c");
+    await waitForScreen(page, (s) => s.text(3).trimEnd() === lines[42].toString("latin1").trimEnd(), "page 3");
     await page.click("#sample");
     await waitForScreen(page, (s) => s.char(25, 8) === 0x5a && !titleGone(s), "the title of the new run");
     await page.keyboard.press("x");
