@@ -59,7 +59,7 @@ def main():
     page = page.encode("utf-8")
 
     site = {"version": hashlib.sha256(page).hexdigest()[:HASH_DIGITS],
-            "files": ["./", "index.html"] + sorted(names.values())}
+            "files": ["index.html"] + sorted(names.values())}
     worker = (f"var ZopSite = {json.dumps(site)};\n".encode("ascii") +
               read(os.path.join(page_dir, "service_worker.js")))
 

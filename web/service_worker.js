@@ -1,10 +1,11 @@
 // The page's service worker: keeps the files of this version of the page
 // (ZopSite, written above by make_site.py: its version and files) so that
 // it opens without the network after its first visit. The page itself comes
-// from the network while there is one, so that a new version shows at once;
-// its other files carry their content's hash in their names and never
-// change, so they come from the cache. Each place the page is served from
-// (its scope) has caches of its own.
+// from the network while there is one, so that a new version shows at once,
+// and off line from the cache, whatever its address in the scope ("./",
+// "index.html?..."); its other files carry their content's hash in their
+// names and never change, so they come from the cache. Each place the page
+// is served from (its scope) has caches of its own.
 "use strict";
 var CachePrefix = "zop " + self.registration.scope + " ";
 var CacheName = CachePrefix + ZopSite.version;
@@ -32,11 +33,9 @@ self.addEventListener("fetch", function (event) {
   if (request.method !== "GET") return;
   if (request.mode === "navigate") {
     event.respondWith(fetch(request).catch(function (error) {
-      return fromCache(request).then(function (page) {
-        return page || fromCache("./").then(function (start) {
-          if (start) return start;
-          throw error;
-        });
+      return fromCache("index.html").then(function (page) {
+        if (page) return page;
+        throw error;
       });
     }));
     return;

@@ -22,12 +22,38 @@ def issue(issue_dir):
     return {name: open(os.path.join(issue_dir, name), "rb").read() for name in ISSUE_FILES}
 
 
-def write_zip(path, entries, method=zipfile.ZIP_DEFLATED):
+class Stream:
+    """A file that cannot seek, as a pipe: zipfile then writes each entry's
+    sizes after its data (a data descriptor), as zip tools writing to a pipe do."""
+
+    def __init__(self, path):
+        self.out = open(path, "wb")
+        self.written = 0
+
+    def write(self, data):
+        self.written += len(data)
+        return self.out.write(data)
+
+    def tell(self):
+        return self.written
+
+    def flush(self):
+        self.out.flush()
+
+    def close(self):
+        self.out.close()
+
+
+def write_zip(path, entries, method=zipfile.ZIP_DEFLATED, comment=b"", streamed=False):
     """entries: (name in the archive, bytes) in order."""
-    with zipfile.ZipFile(path, "w", compression=method) as archive:
+    target = Stream(path) if streamed else path
+    with zipfile.ZipFile(target, "w", compression=method) as archive:
+        archive.comment = comment
         for name, data in entries:
             archive.writestr(zipfile.ZipInfo(name, date_time=(1993, 9, 1, 0, 0, 0)), data,
                              compress_type=method)
+    if streamed:
+        target.close()
 
 
 def patch_entry(path, name, patch):
@@ -77,7 +103,8 @@ def main():
     top = list(files.items())
     at = lambda name: os.path.join(out, name)
 
-    write_zip(at("top-stored.zip"), top, zipfile.ZIP_STORED)
+    write_zip(at("top-stored.zip"), top, zipfile.ZIP_STORED, comment=b"ZOP issue 7, September 1993")
+    write_zip(at("streamed.zip"), top, streamed=True)
     write_zip(at("top-deflated.zip"), top)
     write_zip(at("folder-lower-case.zip"),
               [("FILE_ID.DIZ", b"ZOP issue 7\r\n")] + [("zop7/", b"")] +

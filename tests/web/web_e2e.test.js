@@ -556,9 +556,13 @@ describe("own copies, archives, print jobs and serving", {concurrency: true}, ()
     const page = await startAtMenu(t);
     const article = issueLines(sampleFile("FILE2.007"));
     const firstLine = issueLines(sampleFile("README.007"))[0].toString("latin1").trimEnd();
+    // Stored with a comment after the directory; deflated; written to a pipe
+    // (each entry's sizes after its data); in a folder, in lower case; in
+    // folders written with DOS's "\".
     const cases = [
       ["top-stored.zip", "The archive top-stored.zip: all ten files of the issue were found."],
       ["top-deflated.zip", "The archive top-deflated.zip: all ten files of the issue were found."],
+      ["streamed.zip", "The archive streamed.zip: all ten files of the issue were found."],
       ["folder-lower-case.zip", "The archive folder-lower-case.zip (its folder zop7/): all ten files of the issue"],
       ["folder-backslash.zip", "The archive folder-backslash.zip (its folder ISSUES/ZOP7/): all ten files of the"],
     ];
