@@ -19,10 +19,10 @@ var ZopPrintJobs = (function () {
   // A new run's first view is at its first page, whatever the last run's was.
   function runStarted() { pager = {viewing: false, page: 0}; }
 
-  // Called before the program reads each key: viewing says whether a file
-  // is open in the pager, lastKey is the pager's last key. The first read
-  // of a file's view is at its first page; each later read after a C is at
-  // the next one.
+  // Called as the program takes each key: viewing says whether a file is
+  // open in the pager, lastKey is the pager's last key. The first key taken
+  // in a file's view is taken at its first page; each later one that follows
+  // a C, at the next page.
   function keyRead(viewing, lastKey) {
     if (!viewing) pager.viewing = false;
     else if (!pager.viewing) pager = {viewing: true, page: 1};

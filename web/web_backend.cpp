@@ -29,8 +29,8 @@ EM_JS(void, zop_sleep, (double milliseconds), {
   Asyncify.handleSleep(function(wakeUp) { ZopPage.sleep(milliseconds, wakeUp); });
 });
 EM_JS(int, zop_fresh_start_asked, (), { return ZopPage.freshStartAsked() ? 1 : 0; });
-// Before each key the program reads: whether the pager has a file open, and
-// the pager's last key, from which the page counts the pages of that file.
+// As the program takes each key: whether the pager has a file open, and the
+// pager's last key, from which the page counts the pages of that file.
 EM_JS(void, zop_key_read, (int viewing, int lastKey), { ZopPrintJobs.keyRead(viewing, lastKey); });
 
 // The longest name the browser gives a key ("AudioVolumeDown" and the like);

@@ -1,8 +1,8 @@
 // The printer on a web page, in place of the parallel port: the page collects
-// each job's bytes as they are sent and offers the job as downloads named
-// after what was printed once its form-feed line has closed it. The page also says how
-// the printer answers: ready, off line (not ready), or out of paper (its
-// status says go on, and then it refuses every write).
+// each job's bytes as they are sent and, once its form-feed line has closed
+// it, offers the job as downloads named after what was printed. The page
+// also says how the printer answers: ready, off line (not ready), or out of
+// paper (its status says go on, and then it refuses every write).
 #include "web/web_printer.h"
 
 #include <emscripten.h>
