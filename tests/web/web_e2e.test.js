@@ -400,7 +400,8 @@ function freshFolder(name) {
   return folder;
 }
 
-// Chooses files (name: bytes) on the page, from a folder of their own.
+// Chooses files (name: bytes) on the page, from a folder of their own,
+// which it returns.
 let uploads = 0;
 async function chooseFiles(page, files) {
   const folder = freshFolder(`upload-${++uploads}`);
@@ -409,6 +410,7 @@ async function chooseFiles(page, files) {
     return path.join(folder, name);
   });
   await (await page.$("#files")).uploadFile(...paths);
+  return folder;
 }
 
 const chooseArchive = async (page, name) => (await page.$("#files")).uploadFile(path.join(archiveDir, name));
@@ -800,8 +802,9 @@ describe("a large print job", () => {
       article.write("\r\n", line * 80 + 78, "latin1");
     }
     const page = await startAtMenu(t);
-    await chooseFiles(page, {"README.007": editorialOf("LARGE"), "FILE1.007": article});
+    const copy = await chooseFiles(page, {"README.007": editorialOf("LARGE"), "FILE1.007": article});
     await readEditorial(page, "LARGE");
+    fs.rmSync(copy, {recursive: true});  // the page has read it
     await page.keyboard.press("e");
     await waitForScreen(page, atMenu, "the menu");
     await page.keyboard.press("a");
