@@ -6,7 +6,8 @@
 // (error.zopWords), to follow "not started, because".
 var ZopArchive = (function () {
   "use strict";
-  var EntryLimitBytes = 256 * 1024 * 1024;  // one entry unpacked, as on the terminal
+  // As on the terminal: one entry unpacked, and all the entries together.
+  var EntryLimitBytes = 256 * 1024 * 1024, ArchiveLimitBytes = 1024 * 1024 * 1024;
   var LocalHeader = 0x04034b50, CentralHeader = 0x02014b50, DirectoryEnd = 0x06054b50;
   var LocalHeaderBytes = 30, CentralHeaderBytes = 46, DirectoryEndBytes = 22, LongestComment = 0xFFFF;
   var EncryptedFlags = 0x0001 | 0x0040, Utf8NamesFlag = 0x0800;
@@ -51,7 +52,17 @@ var ZopArchive = (function () {
     return /^\//.test(path) || /^[A-Za-z]:/.test(path) || path.split("/").indexOf("..") >= 0;
   }
 
-  function quoted(path) { return "\u201c" + path + "\u201d"; }
+  // A name as the page shows it: control characters and those that turn the
+  // direction of the text written as \uXXXX, so that a name cannot disguise
+  // itself.
+  function shown(name) {
+    return name.replace(/[\u0000-\u001f\u007f-\u009f\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g,
+                        function (character) {
+                          return "\\u" + ("000" + character.charCodeAt(0).toString(16)).slice(-4);
+                        });
+  }
+
+  function quoted(path) { return "\u201c" + shown(path) + "\u201d"; }
 
   function crc32(bytes) {
     if (crcTable === null) {
@@ -105,9 +116,6 @@ var ZopArchive = (function () {
 
   // The bytes of one entry, checked against its recorded CRC-32.
   function readEntry(file, entry) {
-    if (entry.flags & EncryptedFlags) {
-      return Promise.reject(refusal(quoted(entry.path) + " in it is encrypted; the page opens no encrypted entries."));
-    }
     if (entry.method !== Stored && entry.method !== Deflated) {
       return Promise.reject(refusal(quoted(entry.path) + " in it is packed with method " + entry.method +
                                     ", which the page cannot unpack (only stored and deflated)."));
@@ -133,8 +141,10 @@ var ZopArchive = (function () {
 
   // The entries of the directory: files only, each with its folder ("" at
   // the top level, else ending in "/"), its name in that folder and read().
+  // An archive with a name that leads outside it, an encrypted entry, or
+  // entries that would unpack to more than the limit in all is refused.
   function entriesOf(file, directory, count) {
-    var entries = [];
+    var entries = [], allBytes = 0;
     for (var at = 0, index = 0; index < count; index++) {
       if (at + CentralHeaderBytes > directory.byteLength || directory.getUint32(at, true) !== CentralHeader) {
         throw refusal(CutShort);
@@ -149,11 +159,18 @@ var ZopArchive = (function () {
         throw refusal("it holds an entry named " + quoted(path) +
                       ", which leads outside the archive; such names are never followed.");
       }
+      if (flags & EncryptedFlags) {
+        throw refusal("it holds an encrypted entry, " + quoted(path) + "; the page opens no encrypted archives.");
+      }
       var entry = {
-        path: path, flags: flags, method: directory.getUint16(at + 10, true),
+        path: path, method: directory.getUint16(at + 10, true),
         crc: directory.getUint32(at + 16, true), compressedSize: directory.getUint32(at + 20, true),
         size: directory.getUint32(at + 24, true), localOffset: directory.getUint32(at + 42, true),
       };
+      allBytes += entry.size;
+      if (allBytes > ArchiveLimitBytes) {
+        throw refusal("its entries would unpack to more than 1 GiB in all, the limit for one archive.");
+      }
       at = next;
       if (path === "" || /\/$/.test(path)) continue;  // a folder
       var cut = path.lastIndexOf("/");
@@ -186,5 +203,5 @@ var ZopArchive = (function () {
     });
   }
 
-  return {entries: entries, refusal: refusal};
+  return {entries: entries, refusal: refusal, shown: shown};
 })();

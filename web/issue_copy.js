@@ -47,7 +47,7 @@ var ZopIssueCopy = (function () {
 
   function foundNames(picked) {
     return IssueFiles.filter(function (name) { return picked[name]; }).map(function (name) {
-      return picked[name].name === name ? name : name + " (as " + picked[name].name + ")";
+      return picked[name].name === name ? name : name + " (as " + ZopArchive.shown(picked[name].name) + ")";
     });
   }
 

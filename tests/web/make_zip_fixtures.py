@@ -114,11 +114,19 @@ def main():
     write_zip(at("two-folders.zip"), [("A/" + name, data) for name, data in top] +
               [("B/readme.007", files["README.007"])])
     write_zip(at("dot-dot.zip"), top + [("../evil.txt", b"outside")])
-    write_zip(at("absolute.zip"), top + [("/etc/evil.txt", b"outside")])
+    write_zip(at("absolute.zip"), top + [("/etc/\x1b[2Jevil.txt", b"outside")])
     write_zip(at("bzip2.zip"), top, zipfile.ZIP_BZIP2)
 
     write_zip(at("encrypted.zip"), top)
     patch_entry(at("encrypted.zip"), "README.007", set_flags(0x0001))
+    write_zip(at("encrypted-other.zip"), top + [("PASSWORD.TXT", b"secret")])
+    patch_entry(at("encrypted-other.zip"), "PASSWORD.TXT", set_flags(0x0001))
+
+    # Five articles recorded as 250 MiB each: none over the limit for one
+    # entry, 1250 MiB in all.
+    write_zip(at("over-total.zip"), top)
+    for name in ISSUE_FILES[1:6]:
+        patch_entry(at("over-total.zip"), name, set_sizes(250 * MiB))
 
     good = open(at("top-deflated.zip"), "rb").read()
     open(at("truncated.zip"), "wb").write(good[:len(good) // 2])
