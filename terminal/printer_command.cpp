@@ -35,6 +35,18 @@ bool JobCommandEnded() {
 // How long a cut-short command has to end on SIGTERM before SIGKILL follows.
 constexpr int EndingGraceMoments = 50;  // 10 ms each
 
+// SIGTERM to the command's group, the grace for its first process to end
+// (collected when it does), then SIGKILL for whatever is left of the group,
+// a command deaf to SIGTERM included. Calls only what a signal handler may.
+void EndCommandGroup(pid_t group) {
+  kill(-group, SIGTERM);
+  for (int moment = 0; moment < EndingGraceMoments; ++moment) {
+    if (waitpid(group, nullptr, WNOHANG) != 0) break;
+    WaitAMoment();
+  }
+  kill(-group, SIGKILL);
+}
+
 }  // namespace
 
 // Starts /bin/sh -c command in a process group of its own (the break key and
@@ -107,12 +119,14 @@ void FinishJob() {
 void CutJob() {
   if (PrinterOut.JobProcess <= 0) return;
   pid_t group = PrinterOut.JobProcess;
-  kill(-group, SIGTERM);
-  for (int moment = 0; moment < EndingGraceMoments && !JobCommandEnded(); ++moment) WaitAMoment();
-  kill(-group, SIGKILL);  // what is left of the group, a command deaf to SIGTERM included
+  EndCommandGroup(group);
   JobGroupToEnd = 0;
-  waitpid(group, nullptr, 0);
+  waitpid(group, nullptr, 0);  // unless the grace collected it already
   if (PrinterOut.Descriptor >= 0) close(PrinterOut.Descriptor);
   PrinterOut.Descriptor = -1;
   PrinterOut.JobProcess = -1;
+}
+
+void EndJobGroupOnSignal() {
+  if (JobGroupToEnd > 0) EndCommandGroup(static_cast<pid_t>(JobGroupToEnd));
 }

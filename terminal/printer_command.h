@@ -15,11 +15,14 @@ void StartJob();
 // status 0, or bytes it left unread, is a write fault.
 void FinishJob();
 
-// Ends the running job's command, if any, and lets go of its pipe.
+// Ends the running job's command, if any, and lets go of its pipe: SIGTERM
+// to its group, and SIGKILL for what is left of it after half a second.
 void CutJob();
 
-// The process group of a print command while its job runs (0: none). A run
-// that is cut short sends it SIGTERM before the job's pipe closes, so that
-// the command never takes the end of its input for the end of a whole job;
-// the ending signals' handlers do it too. Safe to read from a handler.
+// The process group of a print command while its job runs (0: none).
 extern volatile std::sig_atomic_t JobGroupToEnd;
+
+// For the ending signals' handlers, before the program's end closes the
+// job's pipe: ends the running job's command group as CutJob does (SIGTERM,
+// SIGKILL for what is left after half a second). Async-signal-safe.
+void EndJobGroupOnSignal();

@@ -54,7 +54,7 @@ void OnContinue(int) {
 }
 
 void OnEnd(int signalNumber) {
-  if (JobGroupToEnd > 0) kill(-JobGroupToEnd, SIGTERM);  // a print job cut short is no job
+  EndJobGroupOnSignal();  // a print job cut short is no job, even to a command deaf to SIGTERM
   GiveBackTerminal(true);  // what the terminal does not take is dropped
   _exit(128 + signalNumber);
 }
