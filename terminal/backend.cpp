@@ -18,6 +18,7 @@
 #include "terminal/input.h"
 #include "terminal/key_strings.h"
 #include "terminal/leave.h"
+#include "terminal/quoted_name.h"
 #include "terminal/render.h"
 #include "terminal/signals.h"
 
@@ -28,7 +29,8 @@ termios ShellModes;    // the terminal's modes before the program took it
 termios ProgramModes;  // the modes the program reads keys in
 
 bool Refuse(char* reason, std::size_t reasonSize, const char* why, const char* terminalType = "") {
-  std::snprintf(reason, reasonSize, "%s%s", why, terminalType);
+  char shown[QuotedNameSize];
+  std::snprintf(reason, reasonSize, "%s%s", why, QuoteName(terminalType, shown, sizeof shown));
   return false;
 }
 
