@@ -78,6 +78,14 @@ bool ReportNeedsRepeating(const char* report) {
   return !LastScreenStays() || !PageHolds(report);
 }
 
+// A frame that Ctrl+Z cut short is followed by the stop at once, before the
+// program goes on to something that may wait (a printer write); the whole
+// screen is drawn again when it is continued.
+void ShowScreen() {
+  RenderScreen();
+  if (SuspendRequested()) PollTerminalInput();
+}
+
 }  // namespace
 
 bool OpenTerminal(char* reason, std::size_t reasonSize) {
@@ -121,10 +129,12 @@ void SuspendTerminal() {
   GiveBackTerminal(false);
   StopUntilContinued();
   ForgetDroppedOutput();
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &ProgramModes);
+  // Now, as on the way out: a terminal that still takes nothing must not
+  // hold the program, and what is queued was processed for output already.
+  tcsetattr(STDIN_FILENO, TCSANOW, &ProgramModes);
   RetakeScreen();
 }
 
 const ConsoleBackend TerminalBackend = {
-    RenderScreen, PollTerminalInput, WaitForTerminalInput, PauseOnTerminal, nullptr,
+    ShowScreen, PollTerminalInput, WaitForTerminalInput, PauseOnTerminal, nullptr,
 };

@@ -43,8 +43,14 @@ void OnResize(int) {
   Wake();
 }
 
+// A frame write that the terminal holds up gives up too, so that the stop
+// comes at once even when the terminal has stopped reading; the terminal is
+// given back blocking before the process stops.
 void OnSuspend(int) {
+  int savedErrno = errno;
   SuspendPending = 1;
+  StopBlockingOutput();
+  errno = savedErrno;
   Wake();
 }
 
@@ -107,6 +113,8 @@ void RemoveTerminalSignals() {
 void IgnoreBreakKey() { SetHandler(SIGINT, SIG_IGN); }
 
 int SignalWakeDescriptor() { return WakePipe[0]; }
+
+bool SuspendRequested() { return SuspendPending != 0; }
 
 SignalEvents TakeSignalEvents() {
   char drain[64];

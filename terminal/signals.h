@@ -3,8 +3,9 @@
 // wait (SIGTERM, SIGHUP, SIGQUIT): those end a running print job's command
 // group, give the terminal back themselves (terminal_leave, without
 // blocking), and exit with 128 + the signal number.
-// The break key (SIGINT) also stops output from blocking, so that a frame
-// write held up by a terminal that stopped reading gives up.
+// The break key (SIGINT) and Ctrl+Z (SIGTSTP) also stop output from
+// blocking, so that a frame write held up by a terminal that stopped reading
+// gives up.
 #pragma once
 
 // Installs the handlers and ignores SIGPIPE. False when the wake-up pipe cannot be made.
@@ -27,6 +28,10 @@ struct SignalEvents {
 
 // What came in since the last call; empties the wake-up pipe.
 SignalEvents TakeSignalEvents();
+
+// True from Ctrl+Z until TakeSignalEvents takes it: frame writes give up
+// meanwhile, so that nothing stands between the program and the stop.
+bool SuspendRequested();
 
 // Stops the process as Ctrl+Z would have without a handler, and returns once
 // it is continued.
