@@ -117,7 +117,7 @@ bool OpenTerminal(char* reason, std::size_t reasonSize) {
 
 void CloseTerminal() {
   if (!Open) return;
-  IgnoreBreakKey();
+  IgnoreStopKeys();
   RenderLastScreen();
   GiveBackTerminal(true);
   RemoveTerminalSignals();
@@ -126,8 +126,7 @@ void CloseTerminal() {
 }
 
 void SuspendTerminal() {
-  GiveBackTerminal(false);
-  StopUntilContinued();
+  GiveBackTerminalAndStop();
   ForgetDroppedOutput();
   // Now, as on the way out: a terminal that still takes nothing must not
   // hold the program, and what is queued was processed for output already.

@@ -110,7 +110,10 @@ void RemoveTerminalSignals() {
   }
 }
 
-void IgnoreBreakKey() { SetHandler(SIGINT, SIG_IGN); }
+void IgnoreStopKeys() {
+  SetHandler(SIGINT, SIG_IGN);
+  SetHandler(SIGTSTP, SIG_IGN);
+}
 
 int SignalWakeDescriptor() { return WakePipe[0]; }
 
@@ -125,8 +128,22 @@ SignalEvents TakeSignalEvents() {
   return events;
 }
 
-void StopUntilContinued() {
+void GiveBackTerminalAndStop() {
+  // Held until the process stops: their handlers would make the output
+  // non-blocking again after it was given back.
+  sigset_t held;
+  sigset_t before;
+  sigemptyset(&held);
+  sigaddset(&held, SIGINT);
+  sigaddset(&held, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &held, &before);
+  GiveBackTerminal(false);
   SetHandler(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
+  raise(SIGTSTP);  // pending, with a Ctrl+Z that came meanwhile: one stop
+  sigset_t suspend;
+  sigemptyset(&suspend);
+  sigaddset(&suspend, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &suspend, nullptr);  // stops here until continued
   SetHandler(SIGTSTP, OnSuspend);
+  sigprocmask(SIG_SETMASK, &before, nullptr);  // a break key that came meanwhile comes now
 }

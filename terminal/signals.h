@@ -14,8 +14,9 @@ bool InstallTerminalSignals();
 // Default handlers again (SIGPIPE stays ignored).
 void RemoveTerminalSignals();
 
-// While the run ends: Ctrl+C does nothing more.
-void IgnoreBreakKey();
+// While the run ends: Ctrl+C and Ctrl+Z do nothing more (their handlers
+// would make the output non-blocking behind the shell's back).
+void IgnoreStopKeys();
 
 // The descriptor that becomes readable when a signal came in.
 int SignalWakeDescriptor();
@@ -33,6 +34,8 @@ SignalEvents TakeSignalEvents();
 // meanwhile, so that nothing stands between the program and the stop.
 bool SuspendRequested();
 
-// Stops the process as Ctrl+Z would have without a handler, and returns once
-// it is continued.
-void StopUntilContinued();
+// Gives the terminal back (GiveBackTerminal, the window's size left as it
+// is) and stops the process as Ctrl+Z would have without a handler; returns
+// once it is continued. A Ctrl+C or Ctrl+Z that comes meanwhile is acted on
+// only then.
+void GiveBackTerminalAndStop();
