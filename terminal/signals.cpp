@@ -28,14 +28,19 @@ void Wake() {
   errno = savedErrno;
 }
 
-// A frame write that the terminal holds up gives up at once: the run is
-// ending, and the terminal may have stopped reading.
-void OnBreak(int) {
+// A frame write that the terminal holds up gives up at once (the output
+// no longer blocks), and the input loop wakes.
+void StopWaitingOnOutput() {
   int savedErrno = errno;
-  BreakRequested = 1;
   StopBlockingOutput();
   errno = savedErrno;
   Wake();
+}
+
+// The run is ending, and the terminal may have stopped reading.
+void OnBreak(int) {
+  BreakRequested = 1;
+  StopWaitingOnOutput();
 }
 
 void OnResize(int) {
@@ -43,15 +48,11 @@ void OnResize(int) {
   Wake();
 }
 
-// A frame write that the terminal holds up gives up too, so that the stop
-// comes at once even when the terminal has stopped reading; the terminal is
-// given back blocking before the process stops.
+// The stop comes at once, even when the terminal has stopped reading; the
+// terminal is given back blocking before the process stops.
 void OnSuspend(int) {
-  int savedErrno = errno;
   SuspendPending = 1;
-  StopBlockingOutput();
-  errno = savedErrno;
-  Wake();
+  StopWaitingOnOutput();
 }
 
 void OnContinue(int) {
