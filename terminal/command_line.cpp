@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dos/program_end.h"
+#include "terminal/quoted_name.h"
 #include "zop_version.h"
 
 namespace {
@@ -38,7 +39,9 @@ bool Show(const char* text, int* exitCode) {
 }
 
 bool Refuse(const char* problem, const char* argument, int* exitCode) {
-  std::fprintf(stderr, "zop: %s '%s'\n%s", problem, argument, UsageLine);
+  char shown[QuotedNameSize];
+  std::fprintf(stderr, "zop: %s '%s'\n%s", problem, QuoteName(argument, shown, sizeof shown),
+               UsageLine);
   *exitCode = UsageErrorExitCode;
   return false;
 }
@@ -56,8 +59,10 @@ bool ReadCommandLine(int argc, const char* const* argv, int* exitCode) {
   if (std::strcmp(argument, "--version") == 0) return Show(ZOP_NAME " " ZOP_VERSION "\n", exitCode);
   if (argument[0] == '-') return Refuse("unknown option", argument, exitCode);
   if (chdir(argument) != 0) {
-    std::fprintf(stderr, "zop: cannot read an issue in '%s': %s\n", argument,
-                 std::strerror(errno));
+    int error = errno;
+    char shown[QuotedNameSize];
+    std::fprintf(stderr, "zop: cannot read an issue in '%s': %s\n",
+                 QuoteName(argument, shown, sizeof shown), std::strerror(error));
     *exitCode = BadDirectoryExitCode;
     return false;
   }

@@ -10,6 +10,9 @@
 #include "terminal/printer_device.h"
 
 int main(int argc, char** argv) {
+  // The character set first: a name in a message shows as UTF-8 text only
+  // where the locale's is UTF-8.
+  std::setlocale(LC_CTYPE, "");
   int exitCode = 0;
   if (!ReadCommandLine(argc, argv, &exitCode)) return exitCode;
   std::setlocale(LC_ALL, "");

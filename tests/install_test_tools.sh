@@ -36,6 +36,13 @@ packages=(
   "nodejs /usr/bin/node"
   "npm /usr/bin/npm"
   "chromium /usr/bin/chromium"
+  # The aarch64 cross build, its tests run under qemu-user on the arm64
+  # libraries of multiarch (cmake/aarch64-linux-gnu.cmake).
+  "g++-aarch64-linux-gnu /usr/bin/aarch64-linux-gnu-g++"
+  "libncurses-dev:arm64 /usr/lib/aarch64-linux-gnu/pkgconfig/tinfo.pc"
+  "libgtest-dev:arm64 /usr/lib/aarch64-linux-gnu/libgtest.a"
+  "libstdc++6:arm64 /usr/lib/aarch64-linux-gnu/libstdc++.so.6"
+  "qemu-user-static /usr/bin/qemu-aarch64-static"
 )
 
 missing=()
@@ -45,13 +52,25 @@ for entry in "${packages[@]}"; do
 done
 ((${#missing[@]} == 0)) && exit 0
 
+# Packages of arm64 come only once dpkg knows that architecture.
+add_arm64=false
+if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  add_arm64=true
+fi
+
 if ((EUID != 0)); then
   echo "The tests need these packages, which are missing: ${missing[*]}" >&2
-  echo "Install them with (as this script does for root):" >&2
-  echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+  # The same commands as for root below.
+  first="sudo apt-get update"
+  $add_arm64 && first="sudo dpkg --add-architecture arm64 && $first"
+  echo "Install them with:  $first && sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
   exit 1
 fi
 echo "Installing the packages the tests need: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+if $add_arm64; then
+  echo "Adding the architecture arm64 to dpkg, for the aarch64 cross build"
+  dpkg --add-architecture arm64
+fi
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"

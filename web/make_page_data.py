@@ -3,10 +3,13 @@
 glyph of every byte of code page 437, taken from GNU Unifont (Debian package
 unifont, unifont.hex) for the characters that the code page table
 (dos/code_page_437.h) gives each byte; and the sixteen colours of the
-PC palette (dos/pc_palette.h).
+PC palette (dos/pc_palette.h); and the characters of the code page,
+which the page needs for the UTF-8 copy of a print job and for the names
+in a ZIP archive.
 
 Usage: make_page_data.py UNIFONT_HEX CODE_PAGE_HEADER PALETTE_HEADER OUTPUT_JS
 """
+import json
 import re
 import sys
 
@@ -54,8 +57,9 @@ def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
     glyphs = unifont_glyphs(sys.argv[1])
+    points = code_points(sys.argv[2])
     rows = []
-    for byte, point in enumerate(code_points(sys.argv[2])):
+    for byte, point in enumerate(points):
         bitmap = glyphs.get(point)
         if bitmap is None or len(bitmap) != GLYPH_HEX_DIGITS:
             sys.exit(f"Unifont has no 8x16 glyph for U+{point:04X} (byte {byte:02X}h)")
@@ -68,6 +72,8 @@ def main():
         out.write('";\n')
         out.write("// The PC's sixteen colours as 0xRRGGBB, colour 0 first.\n")
         out.write("var ZopPalette = [" + ", ".join(palette(sys.argv[3])) + "];\n")
+        out.write("// The character of every byte of code page 437, byte 00h first.\n")
+        out.write("var ZopCodePage = " + json.dumps("".join(map(chr, points))) + ";\n")
 
 
 main()

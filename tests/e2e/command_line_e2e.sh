@@ -35,11 +35,12 @@ run_unprivileged() {
   fi
 }
 
-# One row a line: name | arguments, separated by blanks ('' for an empty one)
-# | exit code | standard output's first line | standard error, lines joined by
-# "\n"; HELP_LINE stands for "Usage: $synopsis", whose bars the table cannot
-# hold. The standard output goes to a file, or to /dev/full where the row's
-# name ends in _to_full_disk.
+# One row a line: name | arguments, separated by blanks ('' for an empty one,
+# $'...' for control bytes) | exit code | standard output's first line |
+# standard error, lines joined by "\n" (a backslash in it doubled); HELP_LINE
+# stands for "Usage: $synopsis", whose bars the table cannot hold. The
+# standard output goes to a file, or to /dev/full where the row's name ends in
+# _to_full_disk.
 rows=(
   "help|--help|0|HELP_LINE|"
   "short_help|-h|0|HELP_LINE|"
@@ -48,6 +49,8 @@ rows=(
   "unknown_option|--frobnicate|201||zop: unknown option '--frobnicate'\\n$usage"
   "lone_dash|-|201||zop: unknown option '-'\\n$usage"
   "help_and_more|--help now|201||zop: unexpected argument 'now'\\n$usage"
+  "option_with_escapes|\$'-\\e[2J\\a'|201||zop: unknown option '-\\\\033[2J\\\\007'\\n$usage"
+  "argument_with_c1_and_no_utf8|--help \$'\\xc2\\x9b\\x9b\\xff'|201||zop: unexpected argument '\\\\302\\\\233\\\\233\\\\377'\\n$usage"
   "two_directories|$work/issue $work/issue|201||zop: unexpected argument '$work/issue'\\n$usage"
   "missing_directory|$work/nowhere|202||$cannot_read '$work/nowhere': No such file or directory"
   "empty_argument|''|202||$cannot_read '': No such file or directory"

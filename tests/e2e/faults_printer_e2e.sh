@@ -176,6 +176,20 @@ sigterm_mid_command_job() {
   check_command_cut
 }
 
+# The ending signal $1 in the middle of a job to a command that ignores
+# SIGTERM: its group is still ended before the job's pipe closes.
+ending_signal_mid_deaf_command_job() {
+  local command
+  command=$(slow_command 2048 20)
+  print_to "|trap '' TERM; ${command#|}" f
+  wait_for_bytes "$work/sink" 10000
+  kill "-$1" "$zop_pid"
+  wait_for_exit >/dev/null
+  check_command_cut
+}
+sigterm_mid_deaf_command_job() { ending_signal_mid_deaf_command_job TERM; }
+sighup_mid_deaf_command_job() { ending_signal_mid_deaf_command_job HUP; }
+
 # The command takes 10,000 bytes, closes its input and carries on: the next
 # write fails, and the fatal error ends the command too.
 fatal_error_mid_command_job() {
@@ -356,6 +370,8 @@ run_table \
   "break_mid_command_job|255|zop: ^C" \
   "break_while_command_finishes|255|zop: ^C" \
   "sigterm_mid_command_job|143|" \
+  "sigterm_mid_deaf_command_job|143|" \
+  "sighup_mid_deaf_command_job|129|" \
   "fatal_error_mid_command_job|160|zop: Runtime error 160: device write fault." \
   "ctrl_z_mid_command_job|0|" \
   "ctrl_z_while_command_finishes|0|" \

@@ -10,6 +10,7 @@ source_dir=$(cd "$1" && pwd)
 mkdir -p "$2"
 work_dir=$(cd "$2" && pwd)
 tests_dir=$source_dir/tests/web
+# The log's path is taken from where the script was started, before the cd below.
 export ZOP_WEB_TIMING_LOG=$(realpath -m "${3:-$work_dir/web-e2e-timing.log}")
 export ZOP_WEB_DIR=$work_dir/site
 export TMPDIR=$work_dir/tmp npm_config_cache=$work_dir/npm-cache
