@@ -29,6 +29,12 @@ const ChoicePrompt = 'Press "S" to Print Screen ,"F" to Print File or "Q" to Qui
 const PcBrown = 0xaa5500, DarkYellow = 0xaaaa00, PcBlue = 0x0000aa;
 
 let server, browser;
+
+// The suites but "figures" run side by side in the one browser, each of its
+// own pages (their waits are patient), after the figures have been taken
+// alone; the last lines of this file start them.
+const sideBySideSuites = [];
+const sideBySide = (...suite) => sideBySideSuites.push(suite);
 const figures = {keyToPaintMs: [], keyToFrameMs: []};
 
 before(async () => {
@@ -111,7 +117,7 @@ function sampleWithout(...missing) {
 const pageLines = (screen, count) => Array.from({length: count}, (_, index) => screen.text(3 + index).trimEnd());
 const latin1 = (lines) => lines.map((line) => line.toString("latin1"));
 
-describe("the browser edition", {concurrency: true}, () => {
+sideBySide("the browser edition", {concurrency: true}, () => {
   test("the title builds up the name, the credits and the colour-cycling prompt", async (t) => {
     const page = await startReader(t);
     let screen = await screenOf(page);
@@ -454,7 +460,7 @@ async function waitForDownload(folder, name) {
   return fs.readFileSync(path.join(folder, name));
 }
 
-describe("own copies, archives, print jobs and serving", {concurrency: true}, () => {
+sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, () => {
   before(() => {
     freshFolder("archives");
     const made = spawnSync("python3", [path.join(__dirname, "make_zip_fixtures.py"), path.join(sourceDir, "issue"),
@@ -793,7 +799,7 @@ describe("figures", () => {
   });
 });
 
-describe("a large print job", () => {
+sideBySide("a large print job", () => {
   test("a whole-file job of a 100 MB article: the page answers during it, the heap stays small, Ctrl+C cuts it",
        async (t) => {
     const lineCount = 1310720;  // 80 bytes a line: 100 MiB
@@ -889,3 +895,7 @@ function writeTimingLog() {
   fs.writeFileSync(timingLog, lines.join("\n") + "\n");
   console.log(lines.map((line) => `# ${line}`).join("\n"));
 }
+
+describe("side by side", {concurrency: true}, () => {
+  for (const suite of sideBySideSuites) describe(...suite);
+});
