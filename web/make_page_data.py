@@ -2,11 +2,13 @@
 """Writes the page's data from the program's own tables: the font, the 8x16
 glyph of every byte of code page 437, taken from GNU Unifont (Debian package
 unifont, unifont.hex) for the characters that the code page table
-(console/code_page_437.h) gives each byte; and the sixteen colours of the
-PC palette (console/pc_palette.h).
+(console/code_page_437.h) gives each byte; those characters themselves, for
+the screen's text; and the sixteen colours of the PC palette
+(console/pc_palette.h).
 
 Usage: make_page_data.py UNIFONT_HEX CODE_PAGE_HEADER PALETTE_HEADER OUTPUT_JS
 """
+import json
 import re
 import sys
 
@@ -54,8 +56,9 @@ def main():
     if len(sys.argv) != 5:
         sys.exit(__doc__)
     glyphs = unifont_glyphs(sys.argv[1])
+    points = code_points(sys.argv[2])
     rows = []
-    for byte, point in enumerate(code_points(sys.argv[2])):
+    for byte, point in enumerate(points):
         bitmap = glyphs.get(point)
         if bitmap is None or len(bitmap) != GLYPH_HEX_DIGITS:
             sys.exit(f"Unifont has no 8x16 glyph for U+{point:04X} (byte {byte:02X}h)")
@@ -66,6 +69,8 @@ def main():
         out.write('var ZopGlyphs = "')
         out.write("".join(rows))
         out.write('";\n')
+        out.write("// The character of every byte of code page 437, byte 00h first.\n")
+        out.write("var ZopCodePage = " + json.dumps("".join(map(chr, points))) + ";\n")
         out.write("// The PC's sixteen colours as 0xRRGGBB, colour 0 first.\n")
         out.write("var ZopPalette = [" + ", ".join(palette(sys.argv[3])) + "];\n")
 
