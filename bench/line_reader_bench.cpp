@@ -12,7 +12,7 @@
 
 #include "bench/bench_files.h"
 #include "bench/line_reading.h"
-#include "console/screen_model.h"
+#include "dos/screen_model.h"
 
 namespace {
 

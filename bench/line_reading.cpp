@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "viewer/text_file.h"
+#include "dos/line_reader.h"
 
 std::uint64_t ReadAllLines(const char* path) {
   static TextFile file;  // its buffer is too big for the stack of a benchmark thread

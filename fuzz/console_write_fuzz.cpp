@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "console/screen_model.h"
+#include "dos/screen_model.h"
 
 namespace {
 

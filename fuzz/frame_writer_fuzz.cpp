@@ -18,9 +18,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/screen_model.h"
-#include "terminal/terminal_frame.h"
-#include "tests/terminfo_screen.h"
+#include "dos/screen_model.h"
+#include "support/terminfo_screen.h"
+#include "terminal/frame_writer.h"
 
 namespace {
 

@@ -17,8 +17,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "console/console.h"
+#include "dos/console.h"
 #include "terminal/key_decoder.h"
+#include "terminal/key_strings.h"
 
 namespace {
 

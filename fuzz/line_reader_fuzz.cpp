@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "viewer/text_file.h"
+#include "dos/line_reader.h"
 
 namespace {
 

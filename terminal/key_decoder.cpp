@@ -1,7 +1,7 @@
 #include "terminal/key_decoder.h"
 
-#include "console/code_page_437.h"
-#include "console/console.h"
+#include "dos/code_page_437.h"
+#include "dos/console.h"
 #include "terminal/key_table.h"
 
 namespace {

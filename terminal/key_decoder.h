@@ -6,13 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Fills the table of escape sequences from the current terminal's terminfo
-// key strings, then the common xterm forms. Call it once the terminal is set
-// up (newterm or setupterm).
-void LoadKeyTable();
-
 // Decodes as many whole keys as it can from bytes into the key queue
-// (console/console.h), stopping when the queue has no room for the next key.
+// (dos/console.h), stopping when the queue has no room for the next key.
 // Byte 03h sets BreakRequested instead. An escape sequence or UTF-8
 // character cut off at the end stays unconsumed unless final (no more input
 // came within the Esc delay): then a lone Esc is the Esc key and anything

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/key_scan_codes.h"
+#include "dos/key_scan_codes.h"
 
 constexpr std::size_t MaxKeySequenceLength = 16;
 constexpr std::size_t KeySequenceCapacity = 400;

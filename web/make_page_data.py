@@ -2,9 +2,9 @@
 """Writes the page's data from the program's own tables: the font, the 8x16
 glyph of every byte of code page 437, taken from GNU Unifont (Debian package
 unifont, unifont.hex) for the characters that the code page table
-(console/code_page_437.h) gives each byte; those characters themselves, for
+(dos/code_page_437.h) gives each byte; those characters themselves, for
 the screen's text; and the sixteen colours of the PC palette
-(console/pc_palette.h).
+(dos/pc_palette.h).
 
 Usage: make_page_data.py UNIFONT_HEX CODE_PAGE_HEADER PALETTE_HEADER OUTPUT_JS
 """

@@ -2,8 +2,9 @@
 
 #include <emscripten.h>
 
-#include "console/program_end.h"
-#include "console/screen_model.h"
+#include "dos/pause_clock.h"
+#include "dos/program_end.h"
+#include "dos/screen_model.h"
 #include "web/web_keys.h"
 
 namespace {
@@ -62,6 +63,8 @@ void EndRunForFreshStart() {
   if (WebFreshStartAsked()) EndProgram(0);
 }
 
+long long NowUs() { return static_cast<long long>(emscripten_get_now() * 1000); }
+
 bool KeyQueued() { return KeyQueueRoom() < KeyQueueCapacity; }
 
 void WaitForKeyPress() {
@@ -73,19 +76,10 @@ void WaitForKeyPress() {
   }
 }
 
-// A pause that starts right after the one before it goes on from that one's
-// deadline, so that the title's sequence of pauses lasts their sum and the
-// drawing between them does not add up to drift.
-constexpr double PauseChainMs = 50;
-double LastPauseDeadlineMs = 0;
-
 void PauseOnPage(int milliseconds) {
-  double startMs = emscripten_get_now();
-  if (startMs - LastPauseDeadlineMs < PauseChainMs) startMs = LastPauseDeadlineMs;
-  double deadlineMs = startMs + milliseconds;
+  double deadlineMs = PauseDeadlineUs(NowUs(), milliseconds) / 1000.0;
   double leftMs = deadlineMs - emscripten_get_now();
   if (leftMs > 0) zop_sleep(leftMs);
-  LastPauseDeadlineMs = deadlineMs;
   EndRunForFreshStart();
   TakeKeyPresses();
 }

@@ -3,7 +3,7 @@
 // key or a pause, it is suspended (Asyncify) and the page is idle.
 #pragma once
 
-#include "console/console.h"
+#include "dos/console.h"
 
 extern const ConsoleBackend WebBackend;
 

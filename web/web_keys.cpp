@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "console/code_page_437.h"
+#include "dos/code_page_437.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "console/key_scan_codes.h"
+#include "dos/key_scan_codes.h"
 
 // The modifier keys held with a key, as the page passes them.
 enum WebModifier : unsigned {

@@ -5,10 +5,11 @@
 
 #include <emscripten.h>
 
-#include "console/console.h"
-#include "console/program_end.h"
-#include "shell/reader_run.h"
+#include "dos/console.h"
+#include "dos/program_end.h"
+#include "reader/reader_run.h"
 #include "web/web_backend.h"
+#include "web/web_printer.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ int main() {
     zop_issue_folder(folder, sizeof folder);
     if (chdir(folder) != 0) return 1;
     zop_run_started();
-    int exitCode = RunReader(WebBackend);
+    int exitCode = RunReader(WebBackend, WebPrinterPort);
     UpdateScreen();  // the last screen, as the run left it
     if (!WebFreshStartAsked()) {
       zop_run_ended(exitCode, LastMessage());

@@ -3,13 +3,11 @@
 // text file once its form-feed line has closed it. The page also says how
 // the printer answers: ready, off line (not ready), or out of paper (its
 // status says go on, and then it refuses every write).
-#include <cstring>
+#include "web/web_printer.h"
 
 #include <emscripten.h>
 
-#include "console/console.h"
-#include "console/program_end.h"
-#include "viewer/printer_device.h"
+#include "dos/program_end.h"
 
 namespace {
 
@@ -21,35 +19,20 @@ EM_JS(int, zop_printer_write, (const std::uint8_t* bytes, int count, int closesJ
   return ZopPage.printerWrite(bytes, count, closesJob);
 });
 
-void WriteToPrinter(const std::uint8_t* bytes, std::size_t count, bool closesJob) {
-  CheckBreak();
-  UpdateScreen();
+void Write(const std::uint8_t* bytes, std::size_t count, bool closesJob) {
   if (zop_printer_write(bytes, static_cast<int>(count), closesJob ? 1 : 0) != 0) {
     FatalIoError(DeviceOutOfPaper);
   }
 }
 
-}  // namespace
+void Open() { zop_printer_open(); }
 
-void OpenPrinter() { zop_printer_open(); }
-
-std::uint8_t PrinterStatus(std::uint8_t) {
-  return static_cast<std::uint8_t>(zop_printer_status());
-}
+std::uint8_t Status() { return static_cast<std::uint8_t>(zop_printer_status()); }
 
 // Nothing to end here: a job that the run leaves unfinished stays with the
 // page, which offers it marked as unfinished once the run has ended.
-void CutPrinterJob() {}
+void CutJob() {}
 
-void SendPrinterLine(const Text<80>& line) {
-  std::uint8_t bytes[82];
-  std::memcpy(bytes, line.Chars, line.Length);
-  bytes[line.Length] = 0x0D;
-  bytes[line.Length + 1] = 0x0A;
-  WriteToPrinter(bytes, line.Length + 2, false);
-}
+}  // namespace
 
-void SendFormFeedLine() {
-  constexpr std::uint8_t FormFeedLine[] = {0x0C, 0x0D, 0x0A};
-  WriteToPrinter(FormFeedLine, sizeof FormFeedLine, true);
-}
+const PrinterPort WebPrinterPort = {Open, Status, Write, CutJob};

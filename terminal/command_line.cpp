@@ -1,0 +1,65 @@
+#include "terminal/command_line.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "dos/program_end.h"
+#include "zop_version.h"
+
+namespace {
+
+constexpr char HelpText[] =
+    "Usage: zop [DIRECTORY]\n"
+    "Reads issue 7 of the disk magazine Zantrel Oskin Pelvane on an 80x25 terminal:\n"
+    "the title, the editorial, the menu of the issue's files, a pager and printing.\n"
+    "\n"
+    "  DIRECTORY     read the issue from DIRECTORY instead of the current directory\n"
+    "                (the package installs a sample issue in /usr/share/zop/issue)\n"
+    "  -h, --help    show this help and exit\n"
+    "  --version     show the name and version and exit\n"
+    "\n"
+    "The printer is chosen by the environment variable ZOP_PRINTER.\n"
+    "Keys, printing and exit codes: man zop\n";
+
+constexpr char UsageLine[] = "zop: usage: zop [DIRECTORY | --help | --version]\n";
+
+// Writes the help or the version; a failed write is an error, not a success.
+bool Show(const char* text, int* exitCode) {
+  std::fputs(text, stdout);
+  if (std::fflush(stdout) != 0) {
+    int error = errno;
+    std::fprintf(stderr, "zop: cannot write to standard output: %s\n", std::strerror(error));
+    *exitCode = error;
+  }
+  return false;
+}
+
+bool Refuse(const char* problem, const char* argument, int* exitCode) {
+  std::fprintf(stderr, "zop: %s '%s'\n%s", problem, argument, UsageLine);
+  *exitCode = UsageErrorExitCode;
+  return false;
+}
+
+}  // namespace
+
+bool ReadCommandLine(int argc, const char* const* argv, int* exitCode) {
+  *exitCode = 0;
+  if (argc <= 1) return true;
+  const char* argument = argv[1];
+  if (argc > 2) return Refuse("unexpected argument", argv[2], exitCode);
+  if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
+    return Show(HelpText, exitCode);
+  }
+  if (std::strcmp(argument, "--version") == 0) return Show(ZOP_NAME " " ZOP_VERSION "\n", exitCode);
+  if (argument[0] == '-') return Refuse("unknown option", argument, exitCode);
+  if (chdir(argument) != 0) {
+    std::fprintf(stderr, "zop: cannot read an issue in '%s': %s\n", argument,
+                 std::strerror(errno));
+    *exitCode = BadDirectoryExitCode;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,116 @@
+#include "terminal/input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "dos/console.h"
+#include "dos/pause_clock.h"
+#include "dos/program_end.h"
+#include "terminal/backend.h"
+#include "terminal/clock.h"
+#include "terminal/key_decoder.h"
+#include "terminal/render.h"
+#include "terminal/signals.h"
+
+namespace {
+
+// A lone Esc is told from the start of an escape sequence by the time that
+// passes without another byte.
+constexpr long long EscapeDelayUs = 50'000;
+
+// The most codes one key puts in the queue (0 and a scan code).
+constexpr std::size_t LongestKeyCodes = 2;
+
+// Bytes read but not yet decoded: the start of an escape sequence, or keys
+// waiting for room in the key queue.
+std::uint8_t Pending[256];
+std::size_t PendingCount = 0;
+long long PendingSinceUs = 0;  // when the last byte arrived
+
+void Decode(bool final) {
+  std::size_t used = DecodeKeys(Pending, PendingCount, final);
+  std::memmove(Pending, Pending + used, PendingCount - used);
+  PendingCount -= used;
+}
+
+bool EscapeDelayOver() { return NowUs() - PendingSinceUs >= EscapeDelayUs; }
+
+// More input is read only while it can be decoded: with room in the key
+// queue, what the reader types waits in the terminal's own buffer.
+bool CanTakeInput() {
+  return PendingCount < sizeof Pending && KeyQueueRoom() >= LongestKeyCodes;
+}
+
+void ReadInput() {
+  ssize_t count = read(STDIN_FILENO, Pending + PendingCount, sizeof Pending - PendingCount);
+  if (count > 0) {
+    PendingCount += static_cast<std::size_t>(count);
+    PendingSinceUs = NowUs();
+    Decode(false);
+    return;
+  }
+  if (count == 0) FatalIoError(EIO);  // the terminal is gone
+  if (errno != EINTR && errno != EAGAIN) FatalIoError(errno);
+}
+
+void ServeSignals() {
+  SignalEvents events = TakeSignalEvents();
+  if (events.Suspended) SuspendTerminal();
+  if (events.Resized || events.Suspended || events.Continued) RedrawWholeScreen();
+}
+
+int PollTimeoutMs(long long untilUs) {
+  if (untilUs < 0) return -1;
+  long long left = untilUs - NowUs();
+  if (left <= 0) return 0;
+  return static_cast<int>((left + 999) / 1000);
+}
+
+// Waits until there is input or a signal, or until the monotonic time
+// untilUs (-1: no limit, 0: not at all), and serves what came.
+void ServeInput(long long untilUs) {
+  if (PendingCount > 0) {
+    Decode(false);  // the key queue may have room again
+    // Kept bytes wait for room without a timer; with room, an unfinished
+    // escape sequence is decided when the delay is over.
+    if (PendingCount > 0 && KeyQueueRoom() >= LongestKeyCodes) {
+      long long escapeEndUs = PendingSinceUs + EscapeDelayUs;
+      if (untilUs < 0 || escapeEndUs < untilUs) untilUs = escapeEndUs;
+    }
+  }
+  pollfd watched[2] = {
+      {SignalWakeDescriptor(), POLLIN, 0},
+      {STDIN_FILENO, static_cast<short>(CanTakeInput() ? POLLIN : 0), 0},
+  };
+  int ready = poll(watched, 2, PollTimeoutMs(untilUs));
+  if (ready < 0 && errno != EINTR) FatalIoError(errno);
+  if (ready > 0 && watched[0].revents != 0) ServeSignals();
+  if (ready > 0 && (watched[1].revents & POLLIN)) {
+    ReadInput();
+  } else if (ready > 0 && (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    FatalIoError(EIO);
+  }
+  if (PendingCount > 0 && KeyQueueRoom() >= LongestKeyCodes && EscapeDelayOver()) Decode(true);
+}
+
+bool KeyQueued() { return KeyQueueRoom() < KeyQueueCapacity; }
+
+}  // namespace
+
+void ResetTerminalInput() { PendingCount = 0; }
+
+void PollTerminalInput() { ServeInput(0); }
+
+void WaitForTerminalInput() {
+  while (!KeyQueued() && !BreakRequested) ServeInput(-1);
+}
+
+void PauseOnTerminal(int milliseconds) {
+  long long deadlineUs = PauseDeadlineUs(NowUs(), milliseconds);
+  // The break key ends the run at the next write: no need to wait for it.
+  while (NowUs() < deadlineUs && !BreakRequested) ServeInput(deadlineUs);
+}

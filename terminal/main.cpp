@@ -1,0 +1,27 @@
+// zop: the reader of issue 7 of Zantrel Oskin Pelvane, on a terminal.
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+#include "dos/program_end.h"
+#include "reader/reader_run.h"
+#include "terminal/backend.h"
+#include "terminal/command_line.h"
+#include "terminal/printer_device.h"
+
+int main(int argc, char** argv) {
+  int exitCode = 0;
+  if (!ReadCommandLine(argc, argv, &exitCode)) return exitCode;
+  std::setlocale(LC_ALL, "");
+  // The reports stay in glibc's own words, whatever the locale.
+  DescribeSystemError = strerrordesc_np;
+  char reason[160];
+  if (!OpenTerminal(reason, sizeof reason)) {
+    std::fprintf(stderr, "zop: %s\n", reason);
+    return TerminalRefusedExitCode;
+  }
+  exitCode = RunReader(TerminalBackend, TerminalPrinterPort);
+  CloseTerminal();
+  if (LastMessage()[0] != '\0') std::fprintf(stderr, "zop: %s\n", LastMessage());
+  return exitCode;
+}

@@ -1,0 +1,37 @@
+// The printer on the first parallel port, as the environment variable
+// ZOP_PRINTER chooses it: unset or empty, the port /dev/lp0 if it opens (else
+// no printer); a path, that device or file; "|command", a new run of the
+// command through /bin/sh for every job. Each line reaches the printer in
+// one write as soon as it is complete; nothing is held back. A terminal
+// device is set to raw output; the reader's own terminal is no printer.
+#pragma once
+
+#include <cstdint>
+
+#include <csignal>
+
+#include "dos/printer_port.h"
+
+enum class PrinterKind : std::uint8_t { None, Device, Command };
+
+struct PrinterRecord {
+  PrinterKind Kind = PrinterKind::None;
+  int Descriptor = -1;      // the device or file; for a command, the running job's pipe
+  char Command[4096] = {};  // the command after the '|'
+  int JobProcess = -1;      // the command's process while a job runs
+};
+
+extern PrinterRecord PrinterOut;
+
+// The printer as ZOP_PRINTER chooses it, for InstallPrinterPort.
+extern const PrinterPort TerminalPrinterPort;
+
+// The status lines of a parallel port as the Linux printer driver reports
+// them (LPGETSTATUS), as the BIOS status byte.
+std::uint8_t BiosPrinterStatus(int portStatus);
+
+// The process group of a print command while its job runs (0: none). A run
+// that is cut short sends it SIGTERM before the job's pipe closes, so that
+// the command never takes the end of its input for the end of a whole job;
+// the ending signals' handlers do it too. Safe to read from a handler.
+extern volatile std::sig_atomic_t JobGroupToEnd;

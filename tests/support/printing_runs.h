@@ -1,0 +1,105 @@
+// Helpers for whole runs that print: keys typed slowly, the byte stream a job
+// should give, a printer status the test chooses, and the bottom row's
+// history (every text it showed and every pause, in order).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "reader/reader_run.h"
+#include "support/test_console.h"
+#include "terminal/printer_device.h"
+
+namespace printing {
+
+constexpr std::uint8_t Ready = 0x90;
+constexpr std::uint8_t NotReady = 0x08;
+
+const std::string MidFilePrompt =
+    "Press \"C\" to continue, \"E\" to Exit file or \"P\" to Print file...";
+const std::string EndPrompt = "Press \"E\" to Exit file or \"P\" to Print file...";
+const std::string ChoicePrompt =
+    "Press \"S\" to Print Screen ,\"F\" to Print File or \"Q\" to Quit...";
+const std::string NotReadyText = "Device Not Ready...";
+const std::string SendingText = "Sending File to Printer... ";
+
+inline std::string Padded(const std::string& text, std::size_t column = 1) {
+  std::string row(80, ' ');
+  row.replace(column - 1, text.size(), text);
+  return row;
+}
+
+// The title page waits for a key by 6000 ms. A first key "x" ends it (a full
+// first page ignores it, a short one drops it at its end); then the given
+// keys follow 2.5 s apart (longer than the not-ready pause), each answering
+// what is on screen by then. TypedAt(n) is when the n-th of them is typed.
+constexpr std::int64_t TypedAt(int index) { return 7000 + 2500 * static_cast<std::int64_t>(index); }
+
+inline std::vector<ScriptedKey> TypedSlowly(const std::string& keys) {
+  std::vector<ScriptedKey> script = {{6000, 'x'}};
+  for (std::size_t n = 0; n < keys.size(); ++n) {
+    script.push_back({TypedAt(static_cast<int>(n)), static_cast<std::uint8_t>(keys[n])});
+  }
+  return script;
+}
+
+// What the printer receives for one job of these lines.
+inline std::string PrintJob(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes + "\f\r\n";
+}
+
+inline std::vector<std::string> NumberedLineTexts(int first, int last) {
+  std::vector<std::string> lines;
+  for (int n = first; n <= last; ++n) lines.push_back("Line " + std::to_string(n));
+  return lines;
+}
+
+// The printer status, answered from this list in order (Ready once it runs
+// out). Each query also records the bottom row as it was at that moment.
+inline std::vector<std::uint8_t> StatusAnswers;
+inline std::vector<std::string> BottomRowAtQuery;
+inline void (*BeforeStatusAnswer)() = nullptr;
+
+inline std::uint8_t AnswerStatus(std::uint8_t) {
+  BottomRowAtQuery.push_back(RowText(Screen, 25));
+  if (BeforeStatusAnswer != nullptr) BeforeStatusAnswer();
+  std::size_t n = BottomRowAtQuery.size() - 1;
+  return n < StatusAnswers.size() ? StatusAnswers[n] : Ready;
+}
+
+// The bottom row each time the console shows a change of it, and "pause N"
+// for each pause.
+inline std::vector<std::string> BottomRowHistory;
+
+inline void RecordBottomRow() {
+  std::string row = RowText(Screen, 25);
+  if (BottomRowHistory.empty() || BottomRowHistory.back() != row) BottomRowHistory.push_back(row);
+  TestConsoleBackend.Render();
+}
+
+inline void RecordPause(int milliseconds) {
+  BottomRowHistory.push_back("pause " + std::to_string(milliseconds));
+  TestConsoleBackend.Pause(milliseconds);
+}
+
+inline int RunRecordingBottomRow(std::vector<ScriptedKey> keys) {
+  static const ConsoleBackend recording = {RecordBottomRow, TestConsoleBackend.PollInput,
+                                           TestConsoleBackend.WaitForInput, RecordPause,
+                                           TestConsoleBackend.KeyRead};
+  BottomRowHistory.clear();
+  LoadScript(std::move(keys));
+  return RunReader(recording, TerminalPrinterPort);
+}
+
+// True when history holds these entries back to back, in this order.
+inline bool HoldsInOrder(const std::vector<std::string>& history,
+                         const std::vector<std::string>& entries) {
+  return std::search(history.begin(), history.end(), entries.begin(), entries.end()) !=
+         history.end();
+}
+
+}  // namespace printing

@@ -1,0 +1,51 @@
+#include "support/test_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "reader/reader_run.h"
+#include "terminal/printer_device.h"
+
+IssueDirectory::IssueDirectory() {
+  std::string pattern = ZOP_TEST_SCRATCH_DIR "/issue-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed in " ZOP_TEST_SCRATCH_DIR);
+  root_ = pattern;
+  char here[4096];
+  if (!getcwd(here, sizeof here)) throw std::runtime_error("getcwd failed");
+  previous_ = here;
+  if (chdir(root_.c_str()) != 0) throw std::runtime_error("chdir failed");
+}
+
+IssueDirectory::~IssueDirectory() {
+  if (chdir(previous_.c_str()) != 0) std::abort();
+  std::string command = "rm -rf '" + root_ + "'";
+  if (std::system(command.c_str()) != 0) std::abort();
+}
+
+void IssueDirectory::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(Path(name), std::ios::binary);
+  out << bytes;
+}
+
+std::string IssueDirectory::Path(const std::string& name) const { return root_ + "/" + name; }
+
+int RunWithKeys(std::vector<ScriptedKey> keys) {
+  LoadScript(std::move(keys));
+  return RunReader(TestConsoleBackend, TerminalPrinterPort);
+}
+
+std::string NumberedLines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "Line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}

@@ -1,0 +1,32 @@
+// Helpers shared by the tests: a temporary issue directory that becomes the
+// current directory, and whole runs of the reader through the test console.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/test_console.h"
+
+// A fresh directory in the build folder's scratch space, made the current
+// directory while it lives.
+class IssueDirectory {
+ public:
+  IssueDirectory();
+  ~IssueDirectory();
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Path(const std::string& name) const;
+  const std::string& Root() const { return root_; }
+
+ private:
+  std::string root_;
+  std::string previous_;
+};
+
+// Runs the whole program on the test console with this script of keys;
+// returns the exit code.
+int RunWithKeys(std::vector<ScriptedKey> keys);
+
+// n lines "Line 1" ... "Line n", each ended by CR LF.
+std::string NumberedLines(int count);
+
+std::string ReadWholeFile(const std::string& path);

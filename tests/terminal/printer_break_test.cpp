@@ -1,0 +1,56 @@
+// The break key pressed while a print job runs ends the run with exit code
+// 255 after the line being sent: the printer keeps the lines it got and
+// receives nothing more, not even the form feed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dos/console.h"
+#include "dos/program_end.h"
+#include "support/printing_runs.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace printing;
+
+// Presses the break key as soon as the console shows that a job is sent.
+void BreakWhileSending() {
+  if (RowText(Screen, 25).find(SendingText) != std::string::npos) BreakRequested = 1;
+  TestConsoleBackend.Render();
+}
+
+int RunBreakingDuringJob(std::vector<ScriptedKey> keys) {
+  static const ConsoleBackend breaking = {BreakWhileSending, TestConsoleBackend.PollInput,
+                                          TestConsoleBackend.WaitForInput, TestConsoleBackend.Pause,
+                                          TestConsoleBackend.KeyRead};
+  LoadScript(std::move(keys));
+  return RunReader(breaking, TerminalPrinterPort);
+}
+
+struct JobCase {
+  const char* Name;
+  const char* Keys;
+};
+
+class PrintJobBreak : public ::testing::TestWithParam<JobCase> {
+ protected:
+  void TearDown() override { unsetenv("ZOP_PRINTER"); }
+  IssueDirectory directory;
+};
+
+TEST_P(PrintJobBreak, EndsAfterLineBeingSent) {
+  directory.Write("README.007", NumberedLines(30));
+  setenv("ZOP_PRINTER", directory.Path("printer").c_str(), 1);
+  EXPECT_EQ(RunBreakingDuringJob(TypedSlowly(GetParam().Keys)), 255);
+  EXPECT_EQ(ReadWholeFile(directory.Path("printer")), "Line 1\r\n");
+  EXPECT_STREQ(LastMessage(), "^C");
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, PrintJobBreak,
+                         ::testing::Values(JobCase{"Page", "PS"}, JobCase{"WholeFile", "PF"}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
