@@ -4,10 +4,12 @@
 // not among them).
 var ZopBrowserKeys = (function () {
   "use strict";
-  // With any modifiers: focus (Tab), reload (F5), find next (F3), the
-  // address bar (F6), full screen (F11), developer tools (F12), leaving full
-  // screen or stopping (Escape), and Backspace.
-  var KeysAlways = ["Tab", "F3", "F5", "F6", "F11", "F12", "Escape", "Backspace"];
+  // With any modifiers: focus (Tab), reload (F5), find next (F3), full
+  // screen (F11), developer tools (F12), leaving full screen or stopping
+  // (Escape), and Backspace.
+  var KeysAlways = ["Tab", "F3", "F5", "F11", "F12", "Escape", "Backspace"];
+  // Without Ctrl and Alt: the address bar (F6; Ctrl+F6 is the program's C).
+  var KeysPlain = ["F6"];
   // With Ctrl (and Shift or not): reload, find, find next, the address bar,
   // zoom in, out and back.
   var CtrlKeys = ["r", "f", "g", "l", "=", "+", "-", "_", "0"];
@@ -19,6 +21,7 @@ var ZopBrowserKeys = (function () {
   function keeps(event) {
     var key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
     if (KeysAlways.indexOf(key) >= 0) return true;
+    if (!event.ctrlKey && !event.altKey && KeysPlain.indexOf(key) >= 0) return true;
     if (event.ctrlKey && !event.altKey) {
       return CtrlKeys.indexOf(key) >= 0 || (event.shiftKey && CtrlShiftKeys.indexOf(key) >= 0);
     }

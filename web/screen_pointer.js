@@ -12,12 +12,11 @@ var ZopScreenPointer = (function () {
   }
 
   function showMark() {
-    var rows = rowsOf(press), box = canvas.getBoundingClientRect(), stage = mark.parentElement.getBoundingClientRect();
-    var rowHeight = box.height / 25;
-    mark.style.left = box.left - stage.left + "px";
-    mark.style.width = box.width + "px";
-    mark.style.top = box.top - stage.top + (rows.first - 1) * rowHeight + "px";
-    mark.style.height = (rows.last - rows.first + 1) * rowHeight + "px";
+    var rows = rowsOf(press), marked = ZopScreenScale.rowsBox(rows.first, rows.last);
+    mark.style.left = canvas.offsetLeft + marked.left + "px";
+    mark.style.width = marked.width + "px";
+    mark.style.top = canvas.offsetTop + marked.top + "px";
+    mark.style.height = marked.height + "px";
     mark.hidden = false;
   }
 

@@ -1,17 +1,20 @@
 // The screen's size on the page: the largest cell, in whole device pixels,
 // with which the 80x25 screen fits its place in the PC's 4:3 proportions.
-// The canvas then holds exactly one of its pixels per device pixel, so the
-// browser never resamples it, and it sits on whole device pixels. A cell
-// close to a whole multiple of the VGA's 9x16 is taken at that multiple.
-// The full-screen button shows the screen (with the touch keys, where
-// shown) alone.
+// The canvas holds exactly one of its pixels per device pixel and sits on
+// whole CSS pixels with a size of whole CSS and device pixels, so that the
+// browser never resamples it; its cells lie in its middle, with at most a few
+// device pixels of black around them. A cell close to a whole multiple of
+// the VGA's 9x16 is taken at that multiple. The full-screen button shows the
+// screen (with the touch keys, where shown) alone.
 var ZopScreenScale = (function () {
   "use strict";
   var Columns = 80, Rows = 25;
   var CellAspect = 2.4;      // a 9x16 cell of 720x400 shown at 4:3: 16 x 1.35 / 9
   var MultipleShare = 7 / 8;  // how much of a cell a whole multiple may give up
+  var WholeWithin = 0.01;     // how near a whole device pixel counts as whole
+  var LongestSearch = 100;    // CSS pixels tried for a size whole in both units
 
-  var stage, canvas, onCellSize, layout = null;
+  var stage, canvas, onLayout, layout = null;
 
   function wholeMultiple(size, unit) {
     var multiple = Math.floor(size / unit) * unit;
@@ -31,29 +34,43 @@ var ZopScreenScale = (function () {
             height: wholeMultiple(height, ZopGlyphRaster.GlyphRows)};
   }
 
-  function place(deviceWidth, deviceHeight) {
-    var ratio = window.devicePixelRatio || 1;
-    var cell = cellFor(deviceWidth, deviceHeight);
-    var width = cell.width * Columns, height = cell.height * Rows;
-    var left = Math.max(0, Math.floor((deviceWidth - width) / 2));
-    var top = Math.max(0, Math.floor((deviceHeight - height) / 2));
-    canvas.style.width = width / ratio + "px";
-    canvas.style.height = height / ratio + "px";
-    canvas.style.left = left / ratio + "px";
-    canvas.style.top = top / ratio + "px";
-    var changed = !layout || layout.cellWidth !== cell.width || layout.cellHeight !== cell.height;
-    layout = {cellWidth: cell.width, cellHeight: cell.height, devicePixelRatio: ratio,
-              deviceLeft: left, deviceTop: top};
-    if (changed) onCellSize(cell.width, cell.height);
+  // The fewest whole CSS pixels that hold devicePixels and are a whole
+  // number of device pixels at this ratio.
+  function wholeCssPixels(devicePixels, ratio) {
+    var least = Math.ceil(devicePixels / ratio - WholeWithin);
+    for (var css = least; css < least + LongestSearch; css++) {
+      if (Math.abs(css * ratio - Math.round(css * ratio)) < WholeWithin) return css;
+    }
+    return least;
   }
 
-  // The stage's whole device pixels. (ResizeObserver's device-pixel box
-  // would say the same, but an emulated devicePixelRatio, as in the tests,
-  // does not reach it.)
-  function measure() {
-    var ratio = window.devicePixelRatio || 1, box = stage.getBoundingClientRect();
-    place(Math.floor(box.width * ratio), Math.floor(box.height * ratio));
+  // Lays the screen out in the stage, whose box is given in CSS pixels.
+  function place(box) {
+    var ratio = window.devicePixelRatio || 1;
+    var cell = cellFor(Math.floor(box.width * ratio), Math.floor(box.height * ratio));
+    var cssWidth = wholeCssPixels(cell.width * Columns, ratio);
+    while (cssWidth > box.width && cell.width > 1) cssWidth = wholeCssPixels(--cell.width * Columns, ratio);
+    var cssHeight = wholeCssPixels(cell.height * Rows, ratio);
+    while (cssHeight > box.height && cell.height > 1) cssHeight = wholeCssPixels(--cell.height * Rows, ratio);
+    var left = Math.round(box.left + Math.max(0, (box.width - cssWidth) / 2)) - box.left;
+    var top = Math.round(box.top + Math.max(0, (box.height - cssHeight) / 2)) - box.top;
+    canvas.style.width = cssWidth + "px";
+    canvas.style.height = cssHeight + "px";
+    canvas.style.left = left + "px";
+    canvas.style.top = top + "px";
+    var canvasWidth = Math.round(cssWidth * ratio), canvasHeight = Math.round(cssHeight * ratio);
+    var next = {cellWidth: cell.width, cellHeight: cell.height, devicePixelRatio: ratio,
+                canvasWidth: canvasWidth, canvasHeight: canvasHeight,
+                originX: Math.floor((canvasWidth - cell.width * Columns) / 2),
+                originY: Math.floor((canvasHeight - cell.height * Rows) / 2)};
+    var changed = !layout || ["cellWidth", "cellHeight", "canvasWidth", "canvasHeight"].some(function (name) {
+      return layout[name] !== next[name];
+    });
+    layout = next;
+    if (changed) onLayout(layout);
   }
+
+  function measure() { place(stage.getBoundingClientRect()); }
 
   // A change of devicePixelRatio alone (the window moved to another
   // display) may resize nothing, so it is watched for itself.
@@ -75,17 +92,15 @@ var ZopScreenScale = (function () {
       var done = document.fullscreenElement ? document.exitFullscreen() : display.requestFullscreen();
       done.catch(function () { /* refused: the page stays as it is */ }).then(function () { canvas.focus(); });
     });
-    document.addEventListener("fullscreenchange", function () {
-      button.textContent = document.fullscreenElement ? "Leave full screen" : "Full screen";
-    });
   }
 
-  // onCell(width, height) is called with the cell size in device pixels,
-  // first at once, and again whenever it changes.
-  function start(canvasElement, onCell) {
+  // onChange(layout) is called with the cell's size, the canvas's size and
+  // where the cells start in it, all in device pixels: first at once, and
+  // again whenever one of them changes.
+  function start(canvasElement, onChange) {
     canvas = canvasElement;
     stage = document.getElementById("stage");
-    onCellSize = onCell;
+    onLayout = onChange;
     measure();
     new ResizeObserver(measure).observe(stage);
     watchRatio();
@@ -95,14 +110,22 @@ var ZopScreenScale = (function () {
   // Where a point of the page falls on the screen: its column and row
   // (from 1), or null off the screen.
   function cellAt(clientX, clientY) {
-    var box = canvas.getBoundingClientRect();
-    var column = Math.floor((clientX - box.left) / box.width * Columns) + 1;
-    var row = Math.floor((clientY - box.top) / box.height * Rows) + 1;
+    var box = canvas.getBoundingClientRect(), ratio = layout.devicePixelRatio;
+    var column = Math.floor(((clientX - box.left) * ratio - layout.originX) / layout.cellWidth) + 1;
+    var row = Math.floor(((clientY - box.top) * ratio - layout.originY) / layout.cellHeight) + 1;
     return column >= 1 && column <= Columns && row >= 1 && row <= Rows ? {column: column, row: row} : null;
   }
 
-  // What the tests read: the cell size and where the screen sits.
+  // Where rows first..last lie on the canvas, in CSS pixels from its corner.
+  function rowsBox(first, last) {
+    var ratio = layout.devicePixelRatio;
+    return {left: layout.originX / ratio, width: layout.cellWidth * Columns / ratio,
+            top: (layout.originY + (first - 1) * layout.cellHeight) / ratio,
+            height: (last - first + 1) * layout.cellHeight / ratio};
+  }
+
+  // What the tests read: the cell size and where the cells lie.
   window.zopScreenLayout = function () { return Object.assign({}, layout); };
 
-  return {start: start, cellAt: cellAt};
+  return {start: start, cellAt: cellAt, rowsBox: rowsBox};
 })();

@@ -11,6 +11,7 @@ var ZopScreenText = (function () {
   var SettleMs = 800;
 
   var rowElements = [], rows = [], toldRows = [], settleTimer = null;
+  var characters = new Uint8Array(Columns * Rows);  // the characters of the rows as last made text
 
   function byId(id) { return document.getElementById(id); }
 
@@ -20,9 +21,21 @@ var ZopScreenText = (function () {
     return text.replace(/[ \u00a0]+$/, "");
   }
 
+  function rowChanged(page, row) {
+    var changed = false;
+    for (var cell = row * Columns; cell < (row + 1) * Columns; cell++) {
+      if (characters[cell] !== page[cell * 2]) changed = true;
+      characters[cell] = page[cell * 2];
+    }
+    return changed;
+  }
+
+  // Only rows whose characters changed are made text again: a change of
+  // colours alone (the title's prompt) costs a comparison.
   function onFrame(page) {
     var changed = false;
     for (var row = 0; row < Rows; row++) {
+      if (!rowChanged(page, row)) continue;
       var text = rowText(page, row);
       if (text === rows[row]) continue;
       rows[row] = text;

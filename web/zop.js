@@ -45,13 +45,17 @@ var ZopPage = (function () {
     ZopScreenScale.start(canvas, sizeCells);
   }
 
-  // The canvas for cells of width x height device pixels, painted anew.
-  function sizeCells(width, height) {
-    raster = ZopGlyphRaster.draw(glyphs, width, height);
-    canvas.width = width * Columns;
-    canvas.height = height * Rows;
+  // The canvas as ZopScreenScale lays it out, painted anew: black, and the
+  // cells from the origin on.
+  function sizeCells(layout) {
+    raster = ZopGlyphRaster.draw(glyphs, layout.cellWidth, layout.cellHeight);
+    raster.originX = layout.originX;
+    raster.originY = layout.originY;
+    canvas.width = layout.canvasWidth;
+    canvas.height = layout.canvasHeight;
     image = context.createImageData(canvas.width, canvas.height);
     pixels = new Uint32Array(image.data.buffer);
+    pixels.fill(colours[0]);
     for (var cell = 0; cell < Columns * Rows; cell++) paintCell(cell);
     context.putImageData(image, 0, 0);
   }
@@ -64,7 +68,8 @@ var ZopPage = (function () {
     var withCursor = cursor.visible && cursorBlinkOn &&
                      cursor.column === column + 1 && cursor.row === row + 1;
     var width = raster.width, height = raster.height, masks = raster.masks;
-    var at = row * height * canvas.width + column * width, mask = character * width * height;
+    var at = (raster.originY + row * height) * canvas.width + raster.originX + column * width;
+    var mask = character * width * height;
     for (var y = 0; y < height; y++, at += canvas.width, mask += width) {
       if (withCursor && y >= raster.cursorTop && y < raster.cursorBottom) {
         pixels.fill(foreground, at, at + width);
@@ -84,7 +89,7 @@ var ZopPage = (function () {
       left = Math.min(left, column); right = Math.max(right, column);
       top = Math.min(top, row); bottom = Math.max(bottom, row);
     });
-    context.putImageData(image, 0, 0, left * raster.width, top * raster.height,
+    context.putImageData(image, 0, 0, raster.originX + left * raster.width, raster.originY + top * raster.height,
                          (right - left + 1) * raster.width, (bottom - top + 1) * raster.height);
   }
 

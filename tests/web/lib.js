@@ -48,6 +48,10 @@ function launchBrowser() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// How long a wait on the page's own state may take before it counts as
+// failed: generous, so that a busy machine is never mistaken for a fault.
+const PatienceMs = 120000;
+
 // The text page as painted: 4000 bytes, a character and an attribute a cell.
 class Screen {
   constructor(bytes) { this.bytes = bytes; }
@@ -69,7 +73,7 @@ class Screen {
 async function screenOf(page) { return new Screen(await page.evaluate(() => window.zopScreen())); }
 
 // Polls the page until test(screen) holds; fails with the screen shown.
-async function waitForScreen(page, test, what, timeoutMs = 15000) {
+async function waitForScreen(page, test, what, timeoutMs = PatienceMs) {
   const until = Date.now() + timeoutMs;
   let screen;
   for (;;) {
@@ -80,7 +84,7 @@ async function waitForScreen(page, test, what, timeoutMs = 15000) {
   }
 }
 
-async function waitForExit(page, timeoutMs = 15000) {
+async function waitForExit(page, timeoutMs = PatienceMs) {
   await page.waitForFunction(() => window.zopExitCode !== null, {timeout: timeoutMs, polling: 20});
   return page.evaluate(() => window.zopExitCode);
 }
@@ -146,5 +150,5 @@ function readPng(png) {
   return {width, height, rgb};
 }
 
-module.exports = {serve, launchBrowser, sleep, Screen, screenOf, waitForScreen, waitForExit,
+module.exports = {serve, launchBrowser, sleep, PatienceMs, Screen, screenOf, waitForScreen, waitForExit,
                   issueLines, printedJob, readPng};

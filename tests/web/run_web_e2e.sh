@@ -5,7 +5,7 @@
 # Usage: run_web_e2e.sh SOURCE_DIR [TIMING_LOG]
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
-export ZOP_WEB_TIMING_LOG=${2:-$source_dir/build/web-e2e-timing.log}
+export ZOP_WEB_TIMING_LOG=$(realpath -m "${2:-$source_dir/build/web-e2e-timing.log}")
 tests_dir=$source_dir/tests/web
 
 make -C "$source_dir" --no-print-directory web JOBS="${JOBS:-4}" >/dev/null
