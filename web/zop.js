@@ -1,13 +1,11 @@
 // The page's side of zop: paints the 80x25 text page on the canvas, collects
-// key presses, runs the timers of pauses and blink, plays the printer, and
+// key presses, runs the timers of pauses, plays the printer, and
 // puts the reader's own copy of an issue into the program's file system.
 // Nothing read from an issue file ever reaches the page's markup: the screen
 // is drawn pixel by pixel, and messages are set as plain text.
 var ZopPage = (function () {
   "use strict";
   var Columns = 80, Rows = 25, CellBytes = 2, PageBytes = Columns * Rows * CellBytes;
-  var BlinkBit = 0x80;
-  var TextBlinkMs = 229, CursorBlinkMs = 114;  // the VGA's 16 and 8 frames at 70 Hz
   var MaxWaitingKeys = 1024;
   var OwnFolder = "/own", SampleFolder = "/issue";
   // Status bytes of the printer as the BIOS gives them.
@@ -18,7 +16,6 @@ var ZopPage = (function () {
   var canvas, context, image, pixels, colours, glyphs, raster;
   var shown = new Uint8Array(PageBytes);   // the page as painted
   var cursor = {column: 1, row: 1, visible: false};
-  var blinkTimer = null, textBlinkOn = true, cursorBlinkOn = true;
   var keyPresses = [], keyWaiter = null, sleepWaiter = null, sleepTimer = null;
   var freshStartAsked = false, freshStartWaiter = null;
   var folder = SampleFolder, ownFileCount = 0;
@@ -40,6 +37,7 @@ var ZopPage = (function () {
     canvas = byId("screen");
     context = canvas.getContext("2d", {alpha: false});
     colours = ZopPalette.map(opaque);  // the program's own palette, made at build time
+    ZopScreenBlink.start(colours);
     glyphs = new Uint8Array(256 * ZopGlyphRaster.GlyphRows);
     for (var i = 0; i < glyphs.length; i++) glyphs[i] = parseInt(ZopGlyphs.substr(i * 2, 2), 16);
     ZopScreenScale.start(canvas, sizeCells);
@@ -58,23 +56,18 @@ var ZopPage = (function () {
     pixels.fill(colours[0]);
     for (var cell = 0; cell < Columns * Rows; cell++) paintCell(cell);
     context.putImageData(image, 0, 0);
+    ZopScreenBlink.place(layout, raster);
+    ZopScreenBlink.show(shown, cursor);
   }
 
   function paintCell(cell) {
     var character = shown[cell * 2], attribute = shown[cell * 2 + 1];
     var background = colours[attribute >> 4 & 7], foreground = colours[attribute & 15];
-    if ((attribute & BlinkBit) && !textBlinkOn) foreground = background;
     var column = cell % Columns, row = (cell - column) / Columns;
-    var withCursor = cursor.visible && cursorBlinkOn &&
-                     cursor.column === column + 1 && cursor.row === row + 1;
     var width = raster.width, height = raster.height, masks = raster.masks;
     var at = (raster.originY + row * height) * canvas.width + raster.originX + column * width;
     var mask = character * width * height;
     for (var y = 0; y < height; y++, at += canvas.width, mask += width) {
-      if (withCursor && y >= raster.cursorTop && y < raster.cursorBottom) {
-        pixels.fill(foreground, at, at + width);
-        continue;
-      }
       for (var x = 0; x < width; x++) pixels[at + x] = masks[mask + x] ? foreground : background;
     }
   }
@@ -93,8 +86,6 @@ var ZopPage = (function () {
                          (right - left + 1) * raster.width, (bottom - top + 1) * raster.height);
   }
 
-  function cursorCell() { return (cursor.row - 1) * Columns + cursor.column - 1; }
-
   function paint(pagePointer, column, row, cursorShown, bells) {
     var page = HEAPU8.subarray(pagePointer, pagePointer + PageBytes);
     var changed = [];
@@ -103,15 +94,12 @@ var ZopPage = (function () {
         changed.push(cell);
       }
     }
-    var moved = column !== cursor.column || row !== cursor.row || !!cursorShown !== cursor.visible;
-    if (moved && cursor.visible) changed.push(cursorCell());
     shown.set(page);
     cursor = {column: column, row: row, visible: !!cursorShown};
-    if (moved && cursor.visible) changed.push(cursorCell());
     paintCells(changed);
+    ZopScreenBlink.show(shown, cursor);
     if (bells > 0) beep();
     noteFrame();
-    scheduleBlink();
     tell("frame");
   }
 
@@ -135,44 +123,6 @@ var ZopPage = (function () {
     if (timings.firstTitleFrameMs === null && shown[(7 * Columns + 24) * 2] === 0x5A) {
       timings.firstTitleFrameMs = now;
     }
-  }
-
-  function screenBlinks() {
-    for (var cell = 0; cell < Columns * Rows; cell++) {
-      if (shown[cell * 2 + 1] & BlinkBit) return true;
-    }
-    return false;
-  }
-
-  // Blinking text and the cursor change with time; the timer runs only while
-  // the screen shows either.
-  function scheduleBlink() {
-    if (blinkTimer !== null) return;
-    var blinks = screenBlinks();
-    if (!blinks && !cursor.visible) {
-      textBlinkOn = cursorBlinkOn = true;
-      return;
-    }
-    var period = cursor.visible ? CursorBlinkMs : TextBlinkMs;
-    blinkTimer = setTimeout(function () {
-      blinkTimer = null;
-      var now = performance.now();
-      var textOn = Math.floor(now / TextBlinkMs) % 2 === 0;
-      var cursorOn = Math.floor(now / CursorBlinkMs) % 2 === 0;
-      var cells = [];
-      if (textOn !== textBlinkOn) {
-        textBlinkOn = textOn;
-        for (var cell = 0; cell < Columns * Rows; cell++) {
-          if (shown[cell * 2 + 1] & BlinkBit) cells.push(cell);
-        }
-      }
-      if (cursorOn !== cursorBlinkOn && cursor.visible) {
-        cursorBlinkOn = cursorOn;
-        cells.push(cursorCell());
-      }
-      paintCells(cells);
-      scheduleBlink();
-    }, period - performance.now() % period);
   }
 
   function beep() {

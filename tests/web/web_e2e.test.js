@@ -149,17 +149,21 @@ describe("the browser edition", {concurrency: true}, () => {
     assert.equal(screen.attribute(4, 11), 0x7b, "the article's key in light cyan");
     assert.equal(screen.char(22, 20), 0x25);
     assert.equal(screen.attribute(22, 20), 0xfb, "the % in blinking light cyan");
-    // Watched until the % has been seen drawn and hidden, however slowly.
-    await page.evaluate(() => { window.blinkStates = new Set(); });
-    await page.waitForFunction(() => {
-      const {cellWidth, cellHeight, originX, originY} = window.zopScreenLayout();
-      const context = document.getElementById("screen").getContext("2d");
-      const cell = context.getImageData(originX + 21 * cellWidth, originY + 19 * cellHeight, cellWidth, cellHeight).data;
-      let lit = 0;
-      for (let at = 0; at < cell.length; at += 4) if (cell[at] === 0x55 && cell[at + 1] === 0xff) lit++;
-      window.blinkStates.add(lit > 0);
-      return window.blinkStates.size === 2;
-    }, {polling: 40});
+    // Screenshots of its cell until the % has been seen drawn and hidden,
+    // however slowly the machine runs.
+    const percentCell = await page.evaluate(() => {
+      const {cellWidth, cellHeight, originX, originY, devicePixelRatio} = window.zopScreenLayout();
+      const box = document.getElementById("screen").getBoundingClientRect();
+      return {x: box.left + (originX + 21 * cellWidth) / devicePixelRatio,
+              y: box.top + (originY + 19 * cellHeight) / devicePixelRatio,
+              width: cellWidth / devicePixelRatio, height: cellHeight / devicePixelRatio};
+    });
+    const blinkStates = new Set(), until = Date.now() + PatienceMs;
+    while (blinkStates.size < 2) {
+      assert.ok(Date.now() < until, `the % is drawn and hidden in turn (seen: ${[...blinkStates]})`);
+      const {rgb} = readPng(await page.screenshot({type: "png", clip: percentCell}));
+      blinkStates.add(rgb.includes(0x55ffff));
+    }
     assert.equal(screen.attribute(1, 1), 0x0f);
 
     await page.keyboard.press("b");
@@ -663,6 +667,9 @@ describe("every reader", {concurrency: true}, () => {
     assert.equal(job.finished, false, "the job is offered as unfinished");
     assert.deepEqual(Buffer.from(job.bytes), printedJob(lines.slice(0, 10)).subarray(0, -3),
                      "the ten lines sent before the fault, and no form feed");
+    const stack = await page.evaluate(() => ({used: window.zopTimings.suspendedStackBytes, size: Asyncify.StackSize}));
+    assert.ok(stack.used > 0 && stack.used * 4 <= stack.size,
+              `Asyncify's stack (${stack.size} bytes) has room for the deepest suspension (${stack.used} bytes)`);
     await page.$eval("#printer", (select) => { delete select.value; });
     await page.click("#again");
     await waitForScreen(page, (s) => s.char(25, 8) === 0x5a, "the title again");
@@ -704,12 +711,13 @@ describe("figures", () => {
     const prompts = [
       ["title prompt (colour cycle)", [], shows("the title's prompt",
                                                 (s) => s.text(25, 26, 53) === "Press ANY KEY to continue...")],
-      ["menu (blink timer)", ["e"], shows("the menu", atMenu)],
+      ["menu (the % blinks)", ["e"], shows("the menu", atMenu)],
       ["pager mid-file prompt", ["b"], shows("the pager", (s) => s.text(25, 10, 72) === MidFilePrompt)],
       ["print dialogue", ["p"], shows("the print dialogue", (s) => s.text(25, 10, 71) === ChoicePrompt)],
       ["pager end prompt", ["q", "c", "c"], shows("the end prompt", (s) => s.text(25, 18, 63) === EndPrompt)],
       ["after the run's end", ["e", "*"], () => waitForExit(page)],
     ];
+    figures.asyncifyStackSize = await page.evaluate(() => Asyncify.StackSize);
     figures.busyShare = {};
     for (const [where, keys, reached] of prompts) {
       for (const key of keys) await page.keyboard.press(key);
@@ -719,6 +727,27 @@ describe("figures", () => {
       const end = await page.metrics();
       figures.busyShare[where] = (end.TaskDuration - start.TaskDuration) / (end.Timestamp - start.Timestamp);
     }
+    // Keys alone in the browser, no other test running: menu to pager,
+    // a page turn, and back to the menu, ten times.
+    await page.click("#again");
+    await waitForScreen(page, (s) => s.char(25, 8) === 0x5a, "the title again");
+    await page.keyboard.press("e");
+    await waitForScreen(page, atMenu, "the menu");
+    const before = await page.evaluate(() => [window.zopTimings.keyToPaintMs.length, window.zopTimings.keyToFrameMs.length]);
+    const lines = latin1(issueLines(sampleFile("FILE2.007")));
+    for (let round = 0; round < 10; round++) {
+      await page.keyboard.press("b");
+      await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt && s.text(3).trimEnd() === lines[0].trimEnd(),
+                          "FILE2.007's first page");
+      await page.keyboard.press("c");
+      await waitForScreen(page, (s) => s.text(3).trimEnd() === lines[21].trimEnd(), "its second page");
+      await page.keyboard.press("e");
+      await waitForScreen(page, atMenu, "the menu");
+    }
+    await page.waitForFunction((frames) => window.zopTimings.keyToFrameMs.length >= frames, {polling: 20}, before[1] + 30);
+    figures.alone = await page.evaluate((paints, frames) => ({
+      keyToPaintMs: window.zopTimings.keyToPaintMs.slice(paints), keyToFrameMs: window.zopTimings.keyToFrameMs.slice(frames),
+    }), ...before);
   });
 });
 
@@ -746,7 +775,12 @@ function writeTimingLog() {
     `start to first title frame: cold ${fixed(figures.firstTitleFrameMs?.[0])} ms, warm ` +
         `${(figures.firstTitleFrameMs || []).slice(1).map(fixed).join(", ")} ms (goal <= 100 ms warm)`,
     `busy share of the main thread at each prompt (goal <= 1%): ${JSON.stringify(percent)}`,
-    `deepest stack saved by Asyncify when the program suspends: ${figures.suspendedStackBytes} bytes`,
+    `deepest stack saved by Asyncify when the program suspends: ${figures.suspendedStackBytes} bytes ` +
+        `(ASYNCIFY_STACK_SIZE ${figures.asyncifyStackSize} bytes)`,
+    `measured alone, ${figures.alone?.keyToPaintMs.length} keys at 960x780: key to painted page median ` +
+        `${fixed(median(figures.alone?.keyToPaintMs || []))} ms, max ${fixed(Math.max(...(figures.alone?.keyToPaintMs || [])))} ms; ` +
+        `to next display frame median ${fixed(median(figures.alone?.keyToFrameMs || []))} ms, ` +
+        `max ${fixed(Math.max(...(figures.alone?.keyToFrameMs || [])))} ms (goal <= 16 ms)`,
   ];
   fs.mkdirSync(path.dirname(timingLog), {recursive: true});
   fs.writeFileSync(timingLog, lines.join("\n") + "\n");
