@@ -519,7 +519,7 @@ describe("every reader", {concurrency: true}, () => {
     assert.equal(await page.$eval("#screen-news", (region) => region.getAttribute("aria-live")), "polite");
   });
 
-  test("Copy page copies the screen's rows; a drag across rows copies those rows", async (t) => {
+  test("Copy page copies the screen's rows; a drag across rows, by mouse or finger, copies those rows", async (t) => {
     const page = await startAtMenu(t);
     await page.browserContext().overridePermissions(server.url, ["clipboard-read", "clipboard-sanitized-write"]);
     const session = await page.createCDPSession();
@@ -540,6 +540,24 @@ describe("every reader", {concurrency: true}, () => {
                                {polling: 20});
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), rows.slice(10, 13).join("\n") + "\n");
     assert.ok(atMenu(await screenOf(page)), "a drag presses no key");
+
+    // A finger on a phone, after the mouse: the clipboard is the browser's
+    // own, one for every test, so the two copies are made one after the other.
+    const phone = await startAtMenu(t, onPhone);
+    await phone.browserContext().overridePermissions(server.url, ["clipboard-read", "clipboard-sanitized-write"]);
+    await (await phone.createCDPSession()).send("Emulation.setFocusEmulationEnabled", {enabled: true});
+    const phoneRows = await screenRows(phone);
+    const phoneBox = await (await phone.$("#screen")).boundingBox();
+    const phoneRowY = (row) => phoneBox.y + (row - 0.5) * phoneBox.height / 25;
+    const middle = phoneBox.x + phoneBox.width / 2;
+    await phone.touchscreen.touchStart(middle, phoneRowY(22));
+    await phone.touchscreen.touchMove(middle, phoneRowY(21));
+    await phone.touchscreen.touchMove(middle, phoneRowY(20));
+    await phone.touchscreen.touchEnd();
+    await phone.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 20 to 22.",
+                                {polling: 20});
+    assert.equal(await phone.evaluate(() => navigator.clipboard.readText()), phoneRows.slice(19, 22).join("\n") + "\n");
+    assert.ok(atMenu(await screenOf(phone)), "no line of the menu was chosen");
   });
 
   test("keys: Tab leaves the screen; the browser's own keys are not cancelled, the reader's are", async (t) => {
