@@ -14,8 +14,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=
   -DZOP_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]}"
 
-runs=$(mktemp -d "${TMPDIR:-/tmp}/zop-fuzz-XXXXXX")
-trap 'rm -rf "$runs"' EXIT
+# Each run grows a copy of its corpus in the build folder, never in the source.
+runs=$build/runs
+rm -rf "$runs"
 mkdir -p "$build/artifacts"
 
 declare -A pids
