@@ -60,7 +60,7 @@ var ZopScreenBlink = (function () {
   function showCursor(page, cursor) {
     bar.hidden = !cursor.visible;
     if (!cursor.visible) return;
-    var ratio = layout.devicePixelRatio, cell = (cursor.row - 1) * Columns + cursor.column - 1;
+    var ratio = layout.canvasPixelRatio, cell = (cursor.row - 1) * Columns + cursor.column - 1;
     var x = raster.originX + (cursor.column - 1) * raster.width;
     var y = raster.originY + (cursor.row - 1) * raster.height + raster.cursorTop;
     bar.style.left = canvas.offsetLeft + x / ratio + "px";

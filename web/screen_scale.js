@@ -1,9 +1,11 @@
 // The screen's size on the page: the largest cell, in whole device pixels,
 // with which the 80x25 screen fits its place in the PC's 4:3 proportions.
-// The canvas holds exactly one of its pixels per device pixel and sits on
-// whole CSS pixels with a size of whole CSS and device pixels, so that the
-// browser never resamples it; its cells lie in its middle, with at most a few
-// device pixels of black around them. A cell close to a whole multiple of
+// The canvas holds one of its pixels per device pixel (or per square of 2x2
+// or more where the screen is so large that painting every device pixel
+// would be slow; its cells then still hold at least the VGA's 9x16) and sits
+// on whole CSS pixels with a size of whole CSS and device pixels, so that the
+// browser never resamples it unevenly; its cells lie in its middle, with at
+// most a few pixels of black around them. A cell close to a whole multiple of
 // the VGA's 9x16 is taken at that multiple. The full-screen button shows the
 // screen (with the touch keys, where shown) alone.
 var ZopScreenScale = (function () {
@@ -13,6 +15,7 @@ var ZopScreenScale = (function () {
   var MultipleShare = 7 / 8;  // how much of a cell a whole multiple may give up
   var WholeWithin = 0.01;     // how near a whole device pixel counts as whole
   var LongestSearch = 100;    // CSS pixels tried for a size whole in both units
+  var MostCanvasPixels = 3.5e6;  // what one painting of the whole screen may cover
 
   var stage, canvas, onLayout, layout = null;
 
@@ -34,10 +37,21 @@ var ZopScreenScale = (function () {
             height: wholeMultiple(height, ZopGlyphRaster.GlyphRows)};
   }
 
-  // The fewest whole CSS pixels that hold devicePixels and are a whole
-  // number of device pixels at this ratio.
-  function wholeCssPixels(devicePixels, ratio) {
-    var least = Math.ceil(devicePixels / ratio - WholeWithin);
+  // How many device pixels a side one canvas pixel covers for this cell.
+  function deviceBlock(cell) {
+    var block = 1;
+    while (cell.width * Columns * cell.height * Rows / (block * block) > MostCanvasPixels &&
+           cell.width / (block + 1) >= ZopGlyphRaster.GlyphColumns &&
+           cell.height / (block + 1) >= ZopGlyphRaster.GlyphRows) {
+      block++;
+    }
+    return block;
+  }
+
+  // The fewest whole CSS pixels that hold canvasPixels and are a whole
+  // number of canvas pixels at this ratio.
+  function wholeCssPixels(canvasPixels, ratio) {
+    var least = Math.ceil(canvasPixels / ratio - WholeWithin);
     for (var css = least; css < least + LongestSearch; css++) {
       if (Math.abs(css * ratio - Math.round(css * ratio)) < WholeWithin) return css;
     }
@@ -46,8 +60,10 @@ var ZopScreenScale = (function () {
 
   // Lays the screen out in the stage, whose box is given in CSS pixels.
   function place(box) {
-    var ratio = window.devicePixelRatio || 1;
-    var cell = cellFor(Math.floor(box.width * ratio), Math.floor(box.height * ratio));
+    var deviceRatio = window.devicePixelRatio || 1;
+    var deviceCell = cellFor(Math.floor(box.width * deviceRatio), Math.floor(box.height * deviceRatio));
+    var block = deviceBlock(deviceCell), ratio = deviceRatio / block;  // canvas pixels a CSS pixel
+    var cell = {width: Math.floor(deviceCell.width / block), height: Math.floor(deviceCell.height / block)};
     var cssWidth = wholeCssPixels(cell.width * Columns, ratio);
     while (cssWidth > box.width && cell.width > 1) cssWidth = wholeCssPixels(--cell.width * Columns, ratio);
     var cssHeight = wholeCssPixels(cell.height * Rows, ratio);
@@ -59,8 +75,8 @@ var ZopScreenScale = (function () {
     canvas.style.left = left + "px";
     canvas.style.top = top + "px";
     var canvasWidth = Math.round(cssWidth * ratio), canvasHeight = Math.round(cssHeight * ratio);
-    var next = {cellWidth: cell.width, cellHeight: cell.height, devicePixelRatio: ratio,
-                canvasWidth: canvasWidth, canvasHeight: canvasHeight,
+    var next = {cellWidth: cell.width, cellHeight: cell.height, devicePixelRatio: deviceRatio,
+                deviceBlock: block, canvasPixelRatio: ratio, canvasWidth: canvasWidth, canvasHeight: canvasHeight,
                 originX: Math.floor((canvasWidth - cell.width * Columns) / 2),
                 originY: Math.floor((canvasHeight - cell.height * Rows) / 2)};
     var changed = !layout || ["cellWidth", "cellHeight", "canvasWidth", "canvasHeight"].some(function (name) {
@@ -110,7 +126,7 @@ var ZopScreenScale = (function () {
   // Where a point of the page falls on the screen: its column and row
   // (from 1), or null off the screen.
   function cellAt(clientX, clientY) {
-    var box = canvas.getBoundingClientRect(), ratio = layout.devicePixelRatio;
+    var box = canvas.getBoundingClientRect(), ratio = layout.canvasPixelRatio;
     var column = Math.floor(((clientX - box.left) * ratio - layout.originX) / layout.cellWidth) + 1;
     var row = Math.floor(((clientY - box.top) * ratio - layout.originY) / layout.cellHeight) + 1;
     return column >= 1 && column <= Columns && row >= 1 && row <= Rows ? {column: column, row: row} : null;
@@ -118,13 +134,14 @@ var ZopScreenScale = (function () {
 
   // Where rows first..last lie on the canvas, in CSS pixels from its corner.
   function rowsBox(first, last) {
-    var ratio = layout.devicePixelRatio;
+    var ratio = layout.canvasPixelRatio;
     return {left: layout.originX / ratio, width: layout.cellWidth * Columns / ratio,
             top: (layout.originY + (first - 1) * layout.cellHeight) / ratio,
             height: (last - first + 1) * layout.cellHeight / ratio};
   }
 
-  // What the tests read: the cell size and where the cells lie.
+  // What the tests read: the cell size and where the cells lie, in canvas
+  // pixels, and how many device pixels a side a canvas pixel covers.
   window.zopScreenLayout = function () { return Object.assign({}, layout); };
 
   return {start: start, cellAt: cellAt, rowsBox: rowsBox};

@@ -152,11 +152,11 @@ describe("the browser edition", {concurrency: true}, () => {
     // Screenshots of its cell until the % has been seen drawn and hidden,
     // however slowly the machine runs.
     const percentCell = await page.evaluate(() => {
-      const {cellWidth, cellHeight, originX, originY, devicePixelRatio} = window.zopScreenLayout();
+      const {cellWidth, cellHeight, originX, originY, canvasPixelRatio} = window.zopScreenLayout();
       const box = document.getElementById("screen").getBoundingClientRect();
-      return {x: box.left + (originX + 21 * cellWidth) / devicePixelRatio,
-              y: box.top + (originY + 19 * cellHeight) / devicePixelRatio,
-              width: cellWidth / devicePixelRatio, height: cellHeight / devicePixelRatio};
+      return {x: box.left + (originX + 21 * cellWidth) / canvasPixelRatio,
+              y: box.top + (originY + 19 * cellHeight) / canvasPixelRatio,
+              width: cellWidth / canvasPixelRatio, height: cellHeight / canvasPixelRatio};
     });
     const blinkStates = new Set(), until = Date.now() + PatienceMs;
     while (blinkStates.size < 2) {
@@ -624,7 +624,8 @@ describe("every reader", {concurrency: true}, () => {
     return {png: readPng(await page.screenshot({type: "png"})), placed};
   }
 
-  const Windows = [[800, 600, 1], [1280, 800, 1.25], [1920, 1080, 1.5], [1366, 768, 1], [390, 844, 3]];
+  const Windows = [[800, 600, 1], [1280, 800, 1.25], [1920, 1080, 1.5], [1366, 768, 1], [390, 844, 3],
+                   [1440, 900, 2]];
   for (const [width, height, ratio] of Windows) {
     test(`at ${width}x${height}@${ratio} every stroke of ║ and ═ is as wide as the others, nothing cut off`, async (t) => {
       const viewport = {width, height, deviceScaleFactor: ratio, isMobile: width < 600, hasTouch: width < 600};
@@ -633,11 +634,15 @@ describe("every reader", {concurrency: true}, () => {
       assert.equal(png.width, Math.round(width * ratio), "the screenshot is in device pixels");
       assert.ok(placed.left >= 0 && placed.top >= 0 && placed.right <= placed.width && placed.bottom <= placed.height,
                 `the screen lies inside the window (${JSON.stringify(placed)})`);
-      const cellWidth = placed.cellWidth, cellHeight = placed.cellHeight;
-      assert.ok(placed.originX + 80 * cellWidth <= placed.canvasWidth && placed.originX >= 0, "80 columns drawn");
-      assert.ok(placed.originY + 25 * cellHeight <= placed.canvasHeight && placed.originY >= 0, "25 rows drawn");
-      assert.ok(Math.abs((placed.right - placed.left) * ratio - placed.canvasWidth) < 0.05, "one canvas pixel a device pixel");
-      const left = Math.round(placed.left * ratio) + placed.originX, top = Math.round(placed.top * ratio) + placed.originY;
+      assert.ok(placed.originX + 80 * placed.cellWidth <= placed.canvasWidth && placed.originX >= 0, "80 columns drawn");
+      assert.ok(placed.originY + 25 * placed.cellHeight <= placed.canvasHeight && placed.originY >= 0, "25 rows drawn");
+      const block = placed.deviceBlock;
+      assert.ok(Math.abs((placed.right - placed.left) * ratio - placed.canvasWidth * block) < 0.05,
+                "a canvas pixel covers a whole number of device pixels");
+      // In device pixels from here on.
+      const cellWidth = placed.cellWidth * block, cellHeight = placed.cellHeight * block;
+      const left = Math.round(placed.left * ratio) + placed.originX * block;
+      const top = Math.round(placed.top * ratio) + placed.originY * block;
       const cellX = (column) => left + (column - 1) * cellWidth, cellY = (row) => top + (row - 1) * cellHeight;
 
       // ║ in columns 2 and 79 of every row that has it: two strokes each, of
