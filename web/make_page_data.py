@@ -2,9 +2,10 @@
 """Writes the page's data from the program's own tables: the font, the 8x16
 glyph of every byte of code page 437, taken from GNU Unifont (Debian package
 unifont, unifont.hex) for the characters that the code page table
-(dos/code_page_437.h) gives each byte; those characters themselves, for
-the screen's text; and the sixteen colours of the PC palette
-(dos/pc_palette.h).
+(dos/code_page_437.h) gives each byte; and the sixteen colours of the
+PC palette (dos/pc_palette.h); and the characters of the code page,
+which the page needs for the UTF-8 copy of a print job, for the names in
+a ZIP archive and for the screen's text.
 
 Usage: make_page_data.py UNIFONT_HEX CODE_PAGE_HEADER PALETTE_HEADER OUTPUT_JS
 """
@@ -69,10 +70,10 @@ def main():
         out.write('var ZopGlyphs = "')
         out.write("".join(rows))
         out.write('";\n')
-        out.write("// The character of every byte of code page 437, byte 00h first.\n")
-        out.write("var ZopCodePage = " + json.dumps("".join(map(chr, points))) + ";\n")
         out.write("// The PC's sixteen colours as 0xRRGGBB, colour 0 first.\n")
         out.write("var ZopPalette = [" + ", ".join(palette(sys.argv[3])) + "];\n")
+        out.write("// The character of every byte of code page 437, byte 00h first.\n")
+        out.write("var ZopCodePage = " + json.dumps("".join(map(chr, points))) + ";\n")
 
 
 main()

@@ -5,6 +5,7 @@
 #include "dos/pause_clock.h"
 #include "dos/program_end.h"
 #include "dos/screen_model.h"
+#include "reader/shell_state.h"
 #include "web/web_keys.h"
 
 namespace {
@@ -28,6 +29,9 @@ EM_JS(void, zop_sleep, (double milliseconds), {
   Asyncify.handleSleep(function(wakeUp) { ZopPage.sleep(milliseconds, wakeUp); });
 });
 EM_JS(int, zop_fresh_start_asked, (), { return ZopPage.freshStartAsked() ? 1 : 0; });
+// As the program takes each key: whether the pager has a file open, and the
+// pager's last key, from which the page counts the pages of that file.
+EM_JS(void, zop_key_read, (int viewing, int lastKey), { ZopPrintJobs.keyRead(viewing, lastKey); });
 
 // The longest name the browser gives a key ("AudioVolumeDown" and the like);
 // longer ones name no key of the PC.
@@ -84,10 +88,21 @@ void PauseOnPage(int milliseconds) {
   TakeKeyPresses();
 }
 
+void NoteKeyRead() {
+  zop_key_read(ShellState.ViewHandle.Descriptor >= 0 ? 1 : 0, ShellState.LastKey);
+}
+
 }  // namespace
 
 bool WebFreshStartAsked() { return zop_fresh_start_asked() != 0; }
 
+void YieldToPage() {
+  UpdateScreen();
+  zop_sleep(0);
+  EndRunForFreshStart();
+  TakeKeyPresses();
+}
+
 const ConsoleBackend WebBackend = {
-    RenderOnPage, TakeKeyPresses, WaitForKeyPress, PauseOnPage, nullptr,
+    RenderOnPage, TakeKeyPresses, WaitForKeyPress, PauseOnPage, NoteKeyRead,
 };

@@ -10,3 +10,7 @@ extern const ConsoleBackend WebBackend;
 // True once the reader has asked the page for a fresh start (another copy of
 // the issue, or "Start again"); the run then ends at its next wait.
 bool WebFreshStartAsked();
+
+// Lets the page run its own tasks (painting, key presses, a fresh start) in
+// the middle of long work, such as a print job of a large article.
+void YieldToPage();

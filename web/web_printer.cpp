@@ -1,27 +1,44 @@
 // The printer on a web page, in place of the parallel port: the page collects
-// each job's bytes as they are sent and offers the job as a download of a
-// text file once its form-feed line has closed it. The page also says how
-// the printer answers: ready, off line (not ready), or out of paper (its
-// status says go on, and then it refuses every write).
+// each job's bytes as they are sent and, once its form-feed line has closed
+// it, offers the job as downloads named after what was printed. The page
+// also says how the printer answers: ready, off line (not ready), or out of
+// paper (its status says go on, and then it refuses every write).
 #include "web/web_printer.h"
 
 #include <emscripten.h>
 
 #include "dos/program_end.h"
+#include "reader/shell_state.h"
+#include "web/web_backend.h"
 
 namespace {
 
 EM_JS(void, zop_printer_open, (), { ZopPage.printerOpen(); });
 EM_JS(int, zop_printer_status, (), { return ZopPage.printerStatus(); });
 // Hands the bytes to the page's printer: 0 when it took them, 1 when it
-// refused them (out of paper). A write that closes a job ends it there.
-EM_JS(int, zop_printer_write, (const std::uint8_t* bytes, int count, int closesJob), {
-  return ZopPage.printerWrite(bytes, count, closesJob);
+// refused them (out of paper). A write that closes a job ends it there. The
+// page names the job after the file in the pager (fileName, fileNameLength
+// bytes) and whether the whole file is printed or the page on screen.
+EM_JS(int, zop_printer_write, (const std::uint8_t* bytes, int count, int closesJob,
+                                const std::uint8_t* fileName, int fileNameLength, int wholeFile), {
+  return ZopPage.printerWrite(bytes, count, closesJob, fileName, fileNameLength, wholeFile);
 });
 
+// A job of a large article lets the page answer after every this many bytes.
+constexpr std::size_t YieldBytes = 1 << 20;
+std::size_t BytesSinceYield = 0;
+
 void Write(const std::uint8_t* bytes, std::size_t count, bool closesJob) {
-  if (zop_printer_write(bytes, static_cast<int>(count), closesJob ? 1 : 0) != 0) {
+  // Only a whole-file job reads the file through PrintHandle.
+  bool wholeFile = ShellState.PrintHandle.Descriptor >= 0;
+  if (zop_printer_write(bytes, static_cast<int>(count), closesJob ? 1 : 0, ShellState.CurrentFile.Chars,
+                        static_cast<int>(ShellState.CurrentFile.Length), wholeFile ? 1 : 0) != 0) {
     FatalIoError(DeviceOutOfPaper);
+  }
+  BytesSinceYield += count;
+  if (BytesSinceYield >= YieldBytes) {
+    BytesSinceYield = 0;
+    YieldToPage();
   }
 }
 

@@ -1,6 +1,8 @@
 // The page's side of zop: paints the 80x25 text page on the canvas, collects
-// key presses, runs the timers of pauses, plays the printer, and
-// puts the reader's own copy of an issue into the program's file system.
+// key presses, runs the timers of pauses, and plays the printer; the
+// reader's own copy is issue_copy.js's, the print jobs print_jobs.js's, and
+// the screen's size, blinking and text and the touch keys have files of
+// their own (screen_scale.js and the others that zop.js starts).
 // Nothing read from an issue file ever reaches the page's markup: the screen
 // is drawn pixel by pixel, and messages are set as plain text.
 var ZopPage = (function () {
@@ -19,7 +21,6 @@ var ZopPage = (function () {
   var keyPresses = [], keyWaiter = null, sleepWaiter = null, sleepTimer = null;
   var freshStartAsked = false, freshStartWaiter = null;
   var folder = SampleFolder, ownFileCount = 0;
-  var printJob = null, printJobs = [];
   var audio = null;
   var timings = {keyToPaintMs: [], keyToFrameMs: [], firstTitleFrameMs: null, suspendedStackBytes: 0};
   var keyPressedAt = null;
@@ -84,6 +85,23 @@ var ZopPage = (function () {
     });
     context.putImageData(image, 0, 0, raster.originX + left * raster.width, raster.originY + top * raster.height,
                          (right - left + 1) * raster.width, (bottom - top + 1) * raster.height);
+  }
+
+  // Shows lines of plain ASCII text on the screen, light grey on black, in
+  // place of a run.
+  function showText(lines) {
+    for (var blank = 0; blank < PageBytes; blank += 2) {
+      shown[blank] = 0x20;
+      shown[blank + 1] = 0x07;
+    }
+    lines.forEach(function (line, index) {
+      for (var column = 0; column < line.length && column < Columns - 2; column++) {
+        var cell = (index + 2) * Columns + column + 2;
+        shown[cell * 2] = line.charCodeAt(column);
+        shown[cell * 2 + 1] = 0x07;
+      }
+    });
+    startCanvas();
   }
 
   function paint(pagePointer, column, row, cursorShown, bells) {
@@ -231,6 +249,7 @@ var ZopPage = (function () {
 
   function runStarted() {
     freshStartAsked = false;
+    ZopPrintJobs.runStarted();
     window.zopExitCode = null;
     byId("state").textContent = folder === OwnFolder
         ? "Reading your copy (" + ownFileCount + " files)." : "Reading the sample issue.";
@@ -238,7 +257,7 @@ var ZopPage = (function () {
   }
 
   function runEnded(exitCode, message) {
-    finishPrintJob(false);
+    ZopPrintJobs.finish(false);
     window.zopExitCode = exitCode;
     byId("state").textContent = "ZOP ended with exit code " + exitCode + "." +
         (message ? " " + message : "");
@@ -249,114 +268,28 @@ var ZopPage = (function () {
 
   // --- the printer ---------------------------------------------------------
 
-  function printerOpen() { printJob = null; }
+  // A job that a fresh start cut short is offered before the new run's.
+  function printerOpen() { ZopPrintJobs.finish(false); }
 
   function printerStatus() { return PrinterAnswers[byId("printer").value]; }
 
-  function printerWrite(pointer, count, closesJob) {
+  function printerWrite(pointer, count, closesJob, fileName, fileNameLength, wholeFile) {
     if (byId("printer").value === "paper") return 1;
-    printJob = printJob || [];
-    printJob.push(HEAPU8.slice(pointer, pointer + count));
-    if (closesJob) finishPrintJob(true);
+    ZopPrintJobs.write(HEAPU8.subarray(pointer, pointer + count),
+                       String.fromCharCode.apply(null, HEAPU8.subarray(fileName, fileName + fileNameLength)),
+                       wholeFile !== 0);
+    if (closesJob) ZopPrintJobs.finish(true);
     return 0;
-  }
-
-  // Offers the job's bytes, exactly as sent, as a text file to download; a
-  // job that the end of the run cut short is offered too, marked so.
-  function finishPrintJob(finished) {
-    if (printJob === null) return;
-    var blob = new Blob(printJob, {type: "text/plain"});
-    var bytes = new Uint8Array(blob.size), at = 0;
-    printJob.forEach(function (chunk) { bytes.set(chunk, at); at += chunk.length; });
-    printJob = null;
-    printJobs.push({bytes: bytes, finished: finished});
-    var link = document.createElement("a");
-    link.href = URL.createObjectURL(blob);
-    link.download = "zop-print-" + printJobs.length + ".txt";
-    link.textContent = link.download;
-    var item = document.createElement("li");
-    item.append(link, " (" + bytes.length + " bytes" + (finished ? ")" : ", unfinished)"));
-    byId("jobs").append(item);
-  }
-
-  // --- the reader's own copy -----------------------------------------------
-
-  // A name that names a file in the folder itself, as the program looks it up.
-  function usableName(name) {
-    return name !== "" && name !== "." && name !== ".." && !/[\/\0]/.test(name);
-  }
-
-  function useOwnCopy(files) {
-    var usable = files.filter(function (file) { return usableName(file.name); });
-    Promise.all(usable.map(function (file) { return file.arrayBuffer(); })).then(function (contents) {
-      try { FS.mkdir(OwnFolder); } catch (e) { /* there already */ }
-      FS.readdir(OwnFolder).forEach(function (name) {
-        if (name !== "." && name !== "..") FS.unlink(OwnFolder + "/" + name);
-      });
-      usable.forEach(function (file, index) {
-        FS.writeFile(OwnFolder + "/" + file.name, new Uint8Array(contents[index]));
-      });
-      folder = OwnFolder;
-      ownFileCount = usable.length;
-      askFreshStart();
-    }, function (error) {
-      byId("state").textContent = "Your copy could not be read: " + error.message;
-    });
-  }
-
-  // The files directly in a chosen folder; files in its sub-folders are not
-  // part of the issue.
-  function filesOfFolderChoice(list) {
-    return Array.from(list).filter(function (file) {
-      return (file.webkitRelativePath || file.name).split("/").length <= 2;
-    });
-  }
-
-  function droppedFiles(items) {
-    var files = [], folders = [];
-    Array.from(items).forEach(function (item) {
-      var entry = item.webkitGetAsEntry && item.webkitGetAsEntry();
-      if (entry && entry.isDirectory) folders.push(entry);
-      else if (item.kind === "file") files.push(item.getAsFile());
-    });
-    return Promise.all(folders.map(filesInFolder)).then(function (lists) {
-      return files.concat.apply(files, lists);
-    });
-  }
-
-  function filesInFolder(entry) {
-    var reader = entry.createReader(), entries = [];
-    return new Promise(function (done) {
-      (function readMore() {
-        reader.readEntries(function (more) {
-          if (more.length === 0) {
-            var fileEntries = entries.filter(function (each) { return each.isFile; });
-            Promise.all(fileEntries.map(function (each) {
-              return new Promise(function (got) { each.file(got, function () { got(null); }); });
-            })).then(function (files) { done(files.filter(Boolean)); });
-            return;
-          }
-          entries = entries.concat(more);
-          readMore();
-        }, function () { done([]); });
-      })();
-    });
   }
 
   function startControls() {
     byId("screen").addEventListener("keydown", onKeyDown);
     byId("again").addEventListener("click", askFreshStart);
     byId("sample").addEventListener("click", function () { folder = SampleFolder; askFreshStart(); });
-    byId("folder").addEventListener("change", function (event) {
-      useOwnCopy(filesOfFolderChoice(event.target.files));
-    });
-    byId("files").addEventListener("change", function (event) {
-      useOwnCopy(Array.from(event.target.files));
-    });
-    document.addEventListener("dragover", function (event) { event.preventDefault(); });
-    document.addEventListener("drop", function (event) {
-      event.preventDefault();
-      droppedFiles(event.dataTransfer.items).then(useOwnCopy);
+    ZopIssueCopy.start(OwnFolder, function (fileCount) {
+      folder = OwnFolder;
+      ownFileCount = fileCount;
+      askFreshStart();
     });
     byId("printer").addEventListener("change", function () { canvas.focus(); });
     canvas.addEventListener("click", function () { canvas.focus(); });
@@ -364,13 +297,10 @@ var ZopPage = (function () {
   }
 
   // What the tests read: the text page as painted, the cursor, the exit code
-  // (null while a run goes on), the print jobs and the timing log.
+  // (null while a run goes on) and the timing log.
   window.zopScreen = function () { return Array.from(shown); };
   window.zopCursor = function () { return Object.assign({}, cursor); };
   window.zopExitCode = null;
-  window.zopPrintJobs = function () {
-    return printJobs.map(function (job) { return {bytes: Array.from(job.bytes), finished: job.finished}; });
-  };
   window.zopTimings = timings;
 
   return {
@@ -384,6 +314,10 @@ var ZopPage = (function () {
     },
     on: function (what, listener) { listeners[what].push(listener); },
     pressKey: pressKey,
+    showNotServed: function () {
+      showText(ZopServing.notServedText);
+      byId("state").textContent = "This page must be served by a web server; the screen says how.";
+    },
     paint: paint, nextKeyPress: nextKeyPress, waitForKeyPress: waitForKeyPress, sleep: sleep,
     freshStartAsked: function () { return freshStartAsked; },
     waitForFreshStart: waitForFreshStart, issueFolder: issueFolder,
@@ -392,7 +326,8 @@ var ZopPage = (function () {
   };
 })();
 
-(Module.preRun = Module.preRun || []).push(function () { ZopPage.start(); });
+if (ZopServing.openedAsFile()) ZopPage.showNotServed();
+else (Module.preRun = Module.preRun || []).push(function () { ZopPage.start(); });
 Module.onAbort = function (what) {
   document.getElementById("state").textContent = "ZOP stopped: " + what;
 };

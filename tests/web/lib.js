@@ -33,6 +33,32 @@ function serve(root) {
   });
 }
 
+// Serves the files of root under the path prefix alone ("/some/where/"),
+// as a static host serves a sub-path: anything else is 404. Keeps the paths
+// asked for; close() also drops the connections kept alive, so that the
+// page is off line afterwards.
+function serveUnder(root, prefix) {
+  const asked = [];
+  const server = http.createServer((request, response) => {
+    const pathname = new URL(request.url, "http://localhost").pathname;
+    asked.push(pathname);
+    const name = pathname.startsWith(prefix) ? pathname.slice(prefix.length) || "index.html" : null;
+    const file = name && !name.includes("/") ? path.join(root, name) : null;
+    if (!file || !fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {"Content-Type": Types[path.extname(name)] || "application/octet-stream"});
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => {
+      resolve({url: `http://127.0.0.1:${server.address().port}${prefix}`, asked,
+               close: () => { server.close(); server.closeAllConnections(); }});
+    });
+  });
+}
+
 function launchBrowser() {
   const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--disable-background-timer-throttling",
@@ -150,5 +176,5 @@ function readPng(png) {
   return {width, height, rgb};
 }
 
-module.exports = {serve, launchBrowser, sleep, PatienceMs, Screen, screenOf, waitForScreen, waitForExit,
+module.exports = {serve, serveUnder, launchBrowser, sleep, PatienceMs, Screen, screenOf, waitForScreen, waitForExit,
                   issueLines, printedJob, readPng};

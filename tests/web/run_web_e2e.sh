@@ -5,6 +5,7 @@
 # Usage: run_web_e2e.sh SOURCE_DIR [TIMING_LOG]
 set -euo pipefail
 source_dir=$(cd "$1" && pwd)
+# The log's path is taken from where the script was started, before the cd below.
 export ZOP_WEB_TIMING_LOG=$(realpath -m "${2:-$source_dir/build/web-e2e-timing.log}")
 tests_dir=$source_dir/tests/web
 
