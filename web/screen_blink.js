@@ -8,7 +8,7 @@ var ZopScreenBlink = (function () {
   "use strict";
   var Columns = 80, Rows = 25, BlinkBit = 0x80;
 
-  var overlay, context, image, pixels, bar, canvas, colours, raster, layout;
+  var overlay, context, image, pixels, bar, colours, raster, layout;
   // For each cell, 0 when it does not blink, else 1 + its background colour:
   // what the overlay shows.
   var hiding = new Uint8Array(Columns * Rows);
@@ -17,18 +17,16 @@ var ZopScreenBlink = (function () {
   function start(pixelColours) {
     overlay = document.getElementById("blink-off");
     bar = document.getElementById("cursor");
-    canvas = document.getElementById("screen");
     context = overlay.getContext("2d");
     colours = pixelColours;
   }
 
-  // The overlay laid over the canvas, cell for cell, and made anew.
+  // The overlay, which lies over the canvas (zop.css), made anew cell for cell.
   function place(newLayout, newRaster) {
     layout = newLayout;
     raster = newRaster;
     overlay.width = layout.canvasWidth;
     overlay.height = layout.canvasHeight;
-    ["left", "top", "width", "height"].forEach(function (side) { overlay.style[side] = canvas.style[side]; });
     image = context.createImageData(overlay.width, overlay.height);
     pixels = new Uint32Array(image.data.buffer);
     hiding.fill(0);
@@ -63,8 +61,8 @@ var ZopScreenBlink = (function () {
     var ratio = layout.canvasPixelRatio, cell = (cursor.row - 1) * Columns + cursor.column - 1;
     var x = raster.originX + (cursor.column - 1) * raster.width;
     var y = raster.originY + (cursor.row - 1) * raster.height + raster.cursorTop;
-    bar.style.left = canvas.offsetLeft + x / ratio + "px";
-    bar.style.top = canvas.offsetTop + y / ratio + "px";
+    bar.style.left = x / ratio + "px";
+    bar.style.top = y / ratio + "px";
     bar.style.width = raster.width / ratio + "px";
     bar.style.height = (raster.cursorBottom - raster.cursorTop) / ratio + "px";
     bar.style.background = "#" + (0x1000000 + ZopPalette[page[cell * 2 + 1] & 15]).toString(16).slice(1);

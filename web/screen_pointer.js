@@ -13,9 +13,9 @@ var ZopScreenPointer = (function () {
 
   function showMark() {
     var rows = rowsOf(press), marked = ZopScreenScale.rowsBox(rows.first, rows.last);
-    mark.style.left = canvas.offsetLeft + marked.left + "px";
+    mark.style.left = marked.left + "px";
     mark.style.width = marked.width + "px";
-    mark.style.top = canvas.offsetTop + marked.top + "px";
+    mark.style.top = marked.top + "px";
     mark.style.height = marked.height + "px";
     mark.hidden = false;
   }

@@ -17,7 +17,7 @@ var ZopScreenScale = (function () {
   var LongestSearch = 100;    // CSS pixels tried for a size whole in both units
   var MostCanvasPixels = 3.5e6;  // what one painting of the whole screen may cover
 
-  var stage, canvas, onLayout, layout = null;
+  var stage, screenBox, canvas, onLayout, layout = null;
 
   function wholeMultiple(size, unit) {
     var multiple = Math.floor(size / unit) * unit;
@@ -70,10 +70,10 @@ var ZopScreenScale = (function () {
     while (cssHeight > box.height && cell.height > 1) cssHeight = wholeCssPixels(--cell.height * Rows, ratio);
     var left = Math.round(box.left + Math.max(0, (box.width - cssWidth) / 2)) - box.left;
     var top = Math.round(box.top + Math.max(0, (box.height - cssHeight) / 2)) - box.top;
-    canvas.style.width = cssWidth + "px";
-    canvas.style.height = cssHeight + "px";
-    canvas.style.left = left + "px";
-    canvas.style.top = top + "px";
+    screenBox.style.width = cssWidth + "px";
+    screenBox.style.height = cssHeight + "px";
+    screenBox.style.left = left + "px";
+    screenBox.style.top = top + "px";
     var canvasWidth = Math.round(cssWidth * ratio), canvasHeight = Math.round(cssHeight * ratio);
     var next = {cellWidth: cell.width, cellHeight: cell.height, devicePixelRatio: deviceRatio,
                 deviceBlock: block, canvasPixelRatio: ratio, canvasWidth: canvasWidth, canvasHeight: canvasHeight,
@@ -116,6 +116,7 @@ var ZopScreenScale = (function () {
   function start(canvasElement, onChange) {
     canvas = canvasElement;
     stage = document.getElementById("stage");
+    screenBox = document.getElementById("screen-box");
     onLayout = onChange;
     measure();
     new ResizeObserver(measure).observe(stage);
@@ -132,7 +133,7 @@ var ZopScreenScale = (function () {
     return column >= 1 && column <= Columns && row >= 1 && row <= Rows ? {column: column, row: row} : null;
   }
 
-  // Where rows first..last lie on the canvas, in CSS pixels from its corner.
+  // Where rows first..last lie on the screen, in CSS pixels from its corner.
   function rowsBox(first, last) {
     var ratio = layout.canvasPixelRatio;
     return {left: layout.originX / ratio, width: layout.cellWidth * Columns / ratio,

@@ -75,6 +75,26 @@ async function startReader(t, setup, contextOptions) {
   return page;
 }
 
+// Screenshots of the menu's % until it has been seen drawn (light cyan) and
+// hidden (its cell all light grey) in its own cell, however slowly the
+// machine runs.
+async function percentBlinks(page) {
+  const percentCell = await page.evaluate(() => {
+    const {cellWidth, cellHeight, originX, originY, canvasPixelRatio} = window.zopScreenLayout();
+    const box = document.getElementById("screen").getBoundingClientRect();
+    return {x: box.left + (originX + 21 * cellWidth) / canvasPixelRatio,
+            y: box.top + (originY + 19 * cellHeight) / canvasPixelRatio,
+            width: cellWidth / canvasPixelRatio, height: cellHeight / canvasPixelRatio};
+  });
+  const seen = new Set(), until = Date.now() + PatienceMs;
+  while (seen.size < 2) {
+    assert.ok(Date.now() < until, `the % is drawn and hidden in turn (seen: ${[...seen]})`);
+    const {rgb} = readPng(await page.screenshot({type: "png", clip: percentCell}));
+    if (rgb.includes(0x55ffff)) seen.add("drawn");
+    if (rgb.every((pixel) => pixel === 0xaaaaaa)) seen.add("hidden");
+  }
+}
+
 const titleGone = (screen) => screen.text(1, 1, 21) === "File being viewed -- ";
 const atMenu = (screen) => screen.text(2, 2, 3) === "\xd6\xc4";  // the box's top-left corner
 
@@ -152,21 +172,7 @@ describe("the browser edition", {concurrency: true}, () => {
     assert.equal(screen.attribute(4, 11), 0x7b, "the article's key in light cyan");
     assert.equal(screen.char(22, 20), 0x25);
     assert.equal(screen.attribute(22, 20), 0xfb, "the % in blinking light cyan");
-    // Screenshots of its cell until the % has been seen drawn and hidden,
-    // however slowly the machine runs.
-    const percentCell = await page.evaluate(() => {
-      const {cellWidth, cellHeight, originX, originY, canvasPixelRatio} = window.zopScreenLayout();
-      const box = document.getElementById("screen").getBoundingClientRect();
-      return {x: box.left + (originX + 21 * cellWidth) / canvasPixelRatio,
-              y: box.top + (originY + 19 * cellHeight) / canvasPixelRatio,
-              width: cellWidth / canvasPixelRatio, height: cellHeight / canvasPixelRatio};
-    });
-    const blinkStates = new Set(), until = Date.now() + PatienceMs;
-    while (blinkStates.size < 2) {
-      assert.ok(Date.now() < until, `the % is drawn and hidden in turn (seen: ${[...blinkStates]})`);
-      const {rgb} = readPng(await page.screenshot({type: "png", clip: percentCell}));
-      blinkStates.add(rgb.includes(0x55ffff));
-    }
+    await percentBlinks(page);
     assert.equal(screen.attribute(1, 1), 0x0f);
 
     await page.keyboard.press("b");
@@ -672,6 +678,7 @@ describe("every reader", {concurrency: true}, () => {
         runs.forEach((run) => heights.add(run.length));
       }
       assert.equal(heights.size, 1, `the strokes of ─ and ═ are all ${[...heights].join(" or ")} device pixels high`);
+      await percentBlinks(page);
     });
   }
 
