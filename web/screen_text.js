@@ -7,8 +7,9 @@ var ZopScreenText = (function () {
   "use strict";
   var Columns = 80, Rows = 25;
   // The screen counts as settled when the run waits for a key, or when its
-  // text has not changed for this long (the title's pauses).
-  var SettleMs = 800;
+  // text has not changed for this long: longer than the title's pauses
+  // between its words, so that the name is told once, whole.
+  var SettleMs = 1500;
 
   var rowElements = [], rows = [], toldRows = [], settleTimer = null;
   var characters = new Uint8Array(Columns * Rows);  // the characters of the rows as last made text
