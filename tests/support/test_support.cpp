@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "reader/reader_run.h"
+#include "terminal/issue_folder.h"
 #include "terminal/printer_device.h"
 
 IssueDirectory::IssueDirectory() {
@@ -17,9 +18,12 @@ IssueDirectory::IssueDirectory() {
   if (!getcwd(here, sizeof here)) throw std::runtime_error("getcwd failed");
   previous_ = here;
   if (chdir(root_.c_str()) != 0) throw std::runtime_error("chdir failed");
+  if (!OpenIssueFolder(root_.c_str())) throw std::runtime_error("the folder does not open");
+  InstallIssueFiles(IssueFolderFiles);
 }
 
 IssueDirectory::~IssueDirectory() {
+  CloseIssueFolder();
   if (chdir(previous_.c_str()) != 0) std::abort();
   std::string command = "rm -rf '" + root_ + "'";
   if (std::system(command.c_str()) != 0) std::abort();

@@ -8,7 +8,7 @@
 #include "support/test_console.h"
 
 // A fresh directory in the build folder's scratch space, made the current
-// directory while it lives.
+// directory and the folder the issue's files are read from while it lives.
 class IssueDirectory {
  public:
   IssueDirectory();
