@@ -100,7 +100,11 @@ archive* NewReader(Source& source) {
              archive_read_set_seek_callback(reader, SeekBlock) != ARCHIVE_OK ||
              archive_read_set_skip_callback(reader, SkipBlock) != ARCHIVE_OK ||
              archive_read_open1(reader) != ARCHIVE_OK) {
-    Refuse(ArchiveProblem::NotAnArchive, nullptr, reader);
+    // A format that none recognises (libarchive's file-format error, EILSEQ
+    // on Linux), or one that is recognised and broken.
+    Refuse(archive_errno(reader) == EILSEQ ? ArchiveProblem::NotAnArchive
+                                                              : ArchiveProblem::Damaged,
+           nullptr, reader);
   } else {
     opened = true;
   }

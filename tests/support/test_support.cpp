@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "dos/issue_files.h"
 #include "reader/reader_run.h"
 #include "terminal/issue_folder.h"
 #include "terminal/printer_device.h"
@@ -52,4 +53,20 @@ std::string ReadWholeFile(const std::string& path) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
+}
+
+std::optional<std::string> ReadIssueFileThrough(const char* name) {
+  int handle = OpenIssueFile(name);
+  if (handle < 0) return std::nullopt;
+  std::string bytes;
+  std::uint8_t block[4096];
+  for (std::int64_t count; (count = ReadIssueFile(handle, block, sizeof block)) != 0;) {
+    if (count < 0) throw std::runtime_error("read error " + std::to_string(-count));
+    bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(count));
+  }
+  if (IssueFileSize(handle) != static_cast<std::int64_t>(bytes.size())) {
+    throw std::runtime_error("the size is not the bytes read");
+  }
+  if (CloseIssueFile(handle) != 0) throw std::runtime_error("close failed");
+  return bytes;
 }
