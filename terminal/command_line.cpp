@@ -10,7 +10,8 @@
 namespace {
 
 constexpr char HelpText[] =
-    "Usage: zop [DIRECTORY | ARCHIVE]\n"
+    "Usage: zop [DIRECTORY]\n"
+    "       zop ARCHIVE\n"
     "Reads issue 7 of the disk magazine Zantrel Oskin Pelvane on an 80x25 terminal:\n"
     "the title, the editorial, the menu of the issue's files, a pager and printing.\n"
     "\n"
@@ -22,6 +23,7 @@ constexpr char HelpText[] =
     "  -h, --help    show this help and exit\n"
     "  --version     show the name and version and exit\n"
     "\n"
+    "The issue's files are found whatever the case of their names.\n"
     "The printer is chosen by the environment variable ZOP_PRINTER.\n"
     "Keys, printing and exit codes: man zop\n";
 

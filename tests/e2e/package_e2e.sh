@@ -79,6 +79,9 @@ while read -r dependency; do
   grep -qxF "$dependency" "$work/owners.txt" ||
     fail "the package depends on $dependency, whose libraries zop does not link ($(paste -sd' ' <<<"$needed"))"
 done <"$work/depends.txt"
+# The archives are read through the distribution's libarchive.
+grep -qxF libarchive13 "$work/depends.txt" ||
+  fail "the package does not depend on libarchive13: $(paste -sd' ' "$work/depends.txt")"
 
 # --- One version and one release date, the project's --------------------------------
 version=$(sed -n 's/^project(zop VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
