@@ -236,7 +236,8 @@ std::int64_t CountEntryBytes(archive* reader) {
 }
 
 // Every regular entry of the issue's folder reads to its end within the
-// limit: damage in the issue's files shows now, not in the middle of a page.
+// limit, and holds as many bytes as its header states: damage in the issue's
+// files shows now, not in the middle of a page.
 bool CheckIssueEntries(Source& source) {
   archive* reader = NewReader(source);
   if (reader == nullptr) return false;
@@ -244,9 +245,15 @@ bool CheckIssueEntries(Source& source) {
   bool ended = false, ok = true;
   while (ok && NextEntry(reader, entry, ended)) {
     if (NameInIssueFolder(entry) == nullptr) continue;
+    bool declared = archive_entry_size_is_set(entry);
+    std::int64_t size = archive_entry_size(entry);
     std::int64_t bytes = CountEntryBytes(reader);
     if (bytes == -1) ok = Refuse(ArchiveProblem::Damaged, EntryName(entry), reader);
     if (bytes == -2) ok = Refuse(ArchiveProblem::EntryTooLarge, EntryName(entry), nullptr);
+    // The size its header states is the size a whole-file print keeps to.
+    if (bytes >= 0 && declared && bytes != size) {
+      ok = Refuse(ArchiveProblem::Damaged, EntryName(entry), nullptr);
+    }
   }
   archive_read_free(reader);
   return ok && ended;
@@ -345,6 +352,7 @@ int Close(int handle) {
 const IssueFiles IssueArchiveFiles = {Open, Read, Size, Close};
 
 bool OpenIssueArchive(int descriptor, ArchiveRefusal& refusal) {
+  CloseIssueArchive();
   refusal = ArchiveRefusal{};
   Refusal = &refusal;
   struct stat status;
@@ -354,9 +362,14 @@ bool OpenIssueArchive(int descriptor, ArchiveRefusal& refusal) {
   bool ok = regular ? CheckHeaders(FindingSource) && CheckIssueEntries(FindingSource)
                                     : Refuse(ArchiveProblem::NotAnArchive, nullptr, nullptr);
   Refusal = nullptr;
-  if (!ok) {
-    close(ArchiveFile);
-    ArchiveFile = -1;
-  }
+  if (!ok) CloseIssueArchive();
   return ok;
+}
+
+void CloseIssueArchive() {
+  for (int handle = 0; handle < OpenFileLimit; ++handle) {
+    if (Entries[handle].Reader != nullptr) Close(handle);
+  }
+  if (ArchiveFile >= 0) close(ArchiveFile);
+  ArchiveFile = -1;
 }

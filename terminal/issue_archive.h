@@ -41,6 +41,8 @@ struct ArchiveRefusal {
 // terminal is touched. Takes over descriptor (open for reading). Returns
 // false with the refusal filled in, the descriptor closed and nothing held.
 bool OpenIssueArchive(int descriptor, ArchiveRefusal& refusal);
+// Closes the archive and every file still open in it.
+void CloseIssueArchive();
 
 // Errors found only while an entry is read (the archive changed after the
 // start, or its damage shows late) are EIO; an entry that unpacks to more
