@@ -1,7 +1,5 @@
 #include "terminal/issue_archive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "terminal/archive_library.h"
 #include "terminal/name_case.h"
 
 namespace {
@@ -34,7 +33,7 @@ la_ssize_t ReadBlock(archive* reader, void* data, const void** block) {
     count = pread(ArchiveFile, source.Block, sizeof source.Block, source.Offset);
   } while (count < 0 && errno == EINTR);
   if (count < 0) {
-    archive_set_error(reader, errno, "the archive cannot be read");
+    Archive.SetError(reader, errno, "the archive cannot be read");
     return -1;
   }
   source.Offset += count;
@@ -61,12 +60,12 @@ la_int64_t SkipBlock(archive*, void* data, la_int64_t request) {
 // The formats and filters read, each decoded by the library itself (a
 // warning means it would start an outside program: not taken).
 bool ReadsTheFormats(archive* reader) {
-  return archive_read_support_format_zip(reader) == ARCHIVE_OK &&
-         archive_read_support_format_7zip(reader) == ARCHIVE_OK &&
-         archive_read_support_format_tar(reader) == ARCHIVE_OK &&
-         archive_read_support_filter_gzip(reader) == ARCHIVE_OK &&
-         archive_read_support_filter_bzip2(reader) == ARCHIVE_OK &&
-         archive_read_support_filter_xz(reader) == ARCHIVE_OK;
+  return Archive.SupportZip(reader) == ARCHIVE_OK &&
+         Archive.SupportSevenZip(reader) == ARCHIVE_OK &&
+         Archive.SupportTar(reader) == ARCHIVE_OK &&
+         Archive.SupportGzip(reader) == ARCHIVE_OK &&
+         Archive.SupportBzip2(reader) == ARCHIVE_OK &&
+         Archive.SupportXz(reader) == ARCHIVE_OK;
 }
 
 void Copy(char (&to)[256], const char* text) {
@@ -79,14 +78,14 @@ bool Refuse(ArchiveProblem problem, const char* entry, archive* reader) {
   if (Refusal != nullptr) {
     Refusal->Problem = problem;
     Copy(Refusal->Entry, entry);
-    Copy(Refusal->Detail, reader != nullptr ? archive_error_string(reader) : nullptr);
+    Copy(Refusal->Detail, reader != nullptr ? Archive.ErrorString(reader) : nullptr);
   }
   return false;
 }
 
 // A reader at the start of the archive, or null (with the refusal made).
 archive* NewReader(Source& source) {
-  archive* reader = archive_read_new();
+  archive* reader = Archive.ReadNew();
   if (reader == nullptr) {
     Refuse(ArchiveProblem::Damaged, nullptr, nullptr);
     return nullptr;
@@ -95,27 +94,27 @@ archive* NewReader(Source& source) {
   bool opened = false;
   if (!ReadsTheFormats(reader)) {
     Refuse(ArchiveProblem::NoDecoder, nullptr, reader);
-  } else if (archive_read_set_callback_data(reader, &source) != ARCHIVE_OK ||
-             archive_read_set_read_callback(reader, ReadBlock) != ARCHIVE_OK ||
-             archive_read_set_seek_callback(reader, SeekBlock) != ARCHIVE_OK ||
-             archive_read_set_skip_callback(reader, SkipBlock) != ARCHIVE_OK ||
-             archive_read_open1(reader) != ARCHIVE_OK) {
+  } else if (Archive.SetCallbackData(reader, &source) != ARCHIVE_OK ||
+             Archive.SetReadCallback(reader, ReadBlock) != ARCHIVE_OK ||
+             Archive.SetSeekCallback(reader, SeekBlock) != ARCHIVE_OK ||
+             Archive.SetSkipCallback(reader, SkipBlock) != ARCHIVE_OK ||
+             Archive.Open(reader) != ARCHIVE_OK) {
     // A format that none recognises (libarchive's file-format error, EILSEQ
     // on Linux), or one that is recognised and broken.
-    Refuse(archive_errno(reader) == EILSEQ ? ArchiveProblem::NotAnArchive
+    Refuse(Archive.ErrorNumber(reader) == EILSEQ ? ArchiveProblem::NotAnArchive
                                                               : ArchiveProblem::Damaged,
            nullptr, reader);
   } else {
     opened = true;
   }
   if (opened) return reader;
-  archive_read_free(reader);
+  Archive.ReadFree(reader);
   return nullptr;
 }
 
 // The next entry; false at the end or on damage (then with the refusal).
 bool NextEntry(archive* reader, archive_entry*& entry, bool& ended) {
-  int result = archive_read_next_header(reader, &entry);
+  int result = Archive.NextHeader(reader, &entry);
   ended = result == ARCHIVE_EOF;
   if (ended) return false;
   if (result < ARCHIVE_WARN) return Refuse(ArchiveProblem::Damaged, nullptr, reader);
@@ -123,8 +122,8 @@ bool NextEntry(archive* reader, archive_entry*& entry, bool& ended) {
 }
 
 const char* EntryName(archive_entry* entry) {
-  const char* name = archive_entry_pathname(entry);
-  return name != nullptr ? name : archive_entry_pathname_utf8(entry);
+  const char* name = Archive.EntryPathname(entry);
+  return name != nullptr ? name : Archive.EntryPathnameUtf8(entry);
 }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -150,7 +149,7 @@ const char* Unprefixed(const char* name) {
 }
 
 bool IsRegularFile(archive_entry* entry) {
-  return archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr;
+  return Archive.EntryFiletype(entry) == AE_IFREG && Archive.EntryHardlink(entry) == nullptr;
 }
 
 // The entry's name within the issue's folder, or null when it is not a
@@ -178,9 +177,9 @@ bool CheckHeaders(Source& source) {
   bool ok = true;
   while (ok && NextEntry(reader, entry, ended)) {
     const char* name = EntryName(entry);
-    const char* link = archive_entry_hardlink(entry);
-    std::int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
-    if (archive_entry_is_encrypted(entry)) {
+    const char* link = Archive.EntryHardlink(entry);
+    std::int64_t size = Archive.EntrySizeIsSet(entry) ? Archive.EntrySize(entry) : 0;
+    if (Archive.EntryIsEncrypted(entry)) {
       ok = Refuse(ArchiveProblem::EncryptedEntry, name, reader);
     } else if (name == nullptr) {
       continue;  // a name this library cannot give matches nothing
@@ -210,7 +209,7 @@ bool CheckHeaders(Source& source) {
     }
   }
   if (ok && !ended) ok = false;  // damage, refused by NextEntry
-  archive_read_free(reader);
+  Archive.ReadFree(reader);
   if (!ok) return false;
   if (atTop) {
     IssueFolder[0] = '\0';
@@ -227,7 +226,7 @@ std::int64_t CountEntryBytes(archive* reader) {
   static std::uint8_t scratch[64 * 1024];
   std::uint64_t total = 0;
   for (;;) {
-    la_ssize_t count = archive_read_data(reader, scratch, sizeof scratch);
+    la_ssize_t count = Archive.ReadData(reader, scratch, sizeof scratch);
     if (count < 0) return -1;
     if (count == 0) return static_cast<std::int64_t>(total);
     total += static_cast<std::uint64_t>(count);
@@ -245,8 +244,8 @@ bool CheckIssueEntries(Source& source) {
   bool ended = false, ok = true;
   while (ok && NextEntry(reader, entry, ended)) {
     if (NameInIssueFolder(entry) == nullptr) continue;
-    bool declared = archive_entry_size_is_set(entry);
-    std::int64_t size = archive_entry_size(entry);
+    bool declared = Archive.EntrySizeIsSet(entry);
+    std::int64_t size = Archive.EntrySize(entry);
     std::int64_t bytes = CountEntryBytes(reader);
     if (bytes == -1) ok = Refuse(ArchiveProblem::Damaged, EntryName(entry), reader);
     if (bytes == -2) ok = Refuse(ArchiveProblem::EntryTooLarge, EntryName(entry), nullptr);
@@ -255,7 +254,7 @@ bool CheckIssueEntries(Source& source) {
       ok = Refuse(ArchiveProblem::Damaged, EntryName(entry), nullptr);
     }
   }
-  archive_read_free(reader);
+  Archive.ReadFree(reader);
   return ok && ended;
 }
 
@@ -288,9 +287,9 @@ std::int64_t FindEntry(const char* name, std::int64_t& size) {
     }
     std::strcpy(chosen, inFolder);
     found = index;
-    size_if_set = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+    size_if_set = Archive.EntrySizeIsSet(entry) ? Archive.EntrySize(entry) : -1;
   }
-  archive_read_free(reader);
+  Archive.ReadFree(reader);
   size = size_if_set;
   return ended ? found : -1;
 }
@@ -304,7 +303,7 @@ archive* ReaderAtEntry(Source& source, std::int64_t index) {
   for (std::int64_t at = 0; NextEntry(reader, entry, ended); ++at) {
     if (at == index) return reader;
   }
-  archive_read_free(reader);
+  Archive.ReadFree(reader);
   return nullptr;
 }
 
@@ -319,7 +318,7 @@ int Open(const char* name) {
   if (size < 0) {  // not in the header: counted
     archive* counting = ReaderAtEntry(file.From, index);
     size = counting != nullptr ? CountEntryBytes(counting) : -1;
-    if (counting != nullptr) archive_read_free(counting);
+    if (counting != nullptr) Archive.ReadFree(counting);
     if (size < 0) return -1;
   }
   file.Reader = ReaderAtEntry(file.From, index);
@@ -331,7 +330,7 @@ int Open(const char* name) {
 
 std::int64_t Read(int handle, std::uint8_t* bytes, std::size_t count) {
   OpenEntry& file = Entries[handle];
-  la_ssize_t done = archive_read_data(file.Reader, bytes, count);
+  la_ssize_t done = Archive.ReadData(file.Reader, bytes, count);
   if (done < 0) return -EIO;
   file.Given += static_cast<std::uint64_t>(done);
   if (file.Given > ArchiveEntryLimit) return -EFBIG;
@@ -342,7 +341,7 @@ std::int64_t Size(int handle) { return Entries[handle].Size; }
 
 int Close(int handle) {
   OpenEntry& file = Entries[handle];
-  int result = archive_read_free(file.Reader) == ARCHIVE_OK ? 0 : EIO;
+  int result = Archive.ReadFree(file.Reader) == ARCHIVE_OK ? 0 : EIO;
   file.Reader = nullptr;
   return result;
 }
@@ -359,8 +358,12 @@ bool OpenIssueArchive(int descriptor, ArchiveRefusal& refusal) {
   bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
   ArchiveFile = descriptor;
   ArchiveBytes = regular ? status.st_size : 0;
-  bool ok = regular ? CheckHeaders(FindingSource) && CheckIssueEntries(FindingSource)
-                                    : Refuse(ArchiveProblem::NotAnArchive, nullptr, nullptr);
+  bool ok = regular ? true : Refuse(ArchiveProblem::NotAnArchive, nullptr, nullptr);
+  if (ok && !LoadArchiveLibrary(refusal.Detail, sizeof refusal.Detail)) {
+    refusal.Problem = ArchiveProblem::NoLibrary;
+    ok = false;
+  }
+  ok = ok && CheckHeaders(FindingSource) && CheckIssueEntries(FindingSource);
   Refusal = nullptr;
   if (!ok) CloseIssueArchive();
   return ok;

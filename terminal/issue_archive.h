@@ -1,5 +1,6 @@
 // The files in an archive (ZIP, 7z, tar, tar with gzip, bzip2 or xz),
-// read through libarchive: nothing is unpacked to disk. The files are the
+// read through libarchive (terminal/archive_library.h): nothing is unpacked
+// to disk. The files are the
 // regular entries of the archive's top level when it holds README.007, or
 // else of the one folder in it that does (the name in any case, by the rule
 // of terminal/name_case.h). Each open file is a reader of its own, streaming
@@ -28,6 +29,7 @@ enum class ArchiveProblem {
   NoEditorial,        // no README.007 in any folder
   SeveralEditorials,  // none at the top, and more than one folder with one
   NoDecoder,          // this libarchive would need an outside program
+  NoLibrary,          // libarchive cannot be loaded
 };
 
 struct ArchiveRefusal {

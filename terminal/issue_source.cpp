@@ -34,6 +34,7 @@ constexpr ProblemText ProblemTexts[] = {
     {ArchiveProblem::SeveralEditorials,
      "README.007 is in more than one folder of the archive, and not at its top"},
     {ArchiveProblem::NoDecoder, "this libarchive needs an outside program for its formats"},
+    {ArchiveProblem::NoLibrary, "libarchive cannot be loaded"},
 };
 
 void StartReport(const char* path) {
