@@ -181,6 +181,10 @@ bool CheckHeaders(Source& source) {
     std::int64_t size = Archive.EntrySizeIsSet(entry) ? Archive.EntrySize(entry) : 0;
     if (Archive.EntryIsEncrypted(entry)) {
       ok = Refuse(ArchiveProblem::EncryptedEntry, name, reader);
+    } else if (size < 0 || static_cast<std::uint64_t>(size) > ArchiveEntryLimit) {
+      ok = Refuse(ArchiveProblem::EntryTooLarge, name, nullptr);
+    } else if ((declared += static_cast<std::uint64_t>(size)) > ArchiveTotalLimit) {
+      ok = Refuse(ArchiveProblem::TooLargeInAll, nullptr, nullptr);
     } else if (name == nullptr) {
       continue;  // a name this library cannot give matches nothing
     } else if (IsUnsafeName(name) || (link != nullptr && IsUnsafeName(link))) {
@@ -188,10 +192,6 @@ bool CheckHeaders(Source& source) {
                   nullptr);
     } else if (std::strlen(name) >= sizeof IssueFolder) {
       ok = Refuse(ArchiveProblem::NameTooLong, name, nullptr);
-    } else if (size < 0 || static_cast<std::uint64_t>(size) > ArchiveEntryLimit) {
-      ok = Refuse(ArchiveProblem::EntryTooLarge, name, nullptr);
-    } else if ((declared += static_cast<std::uint64_t>(size)) > ArchiveTotalLimit) {
-      ok = Refuse(ArchiveProblem::TooLargeInAll, nullptr, nullptr);
     } else if (IsRegularFile(entry)) {
       name = Unprefixed(name);
       const char* slash = std::strrchr(name, '/');
@@ -278,7 +278,7 @@ std::int64_t FindEntry(const char* name, std::int64_t& size) {
   archive_entry* entry;
   bool ended = false;
   char chosen[16] = {};
-  std::int64_t found = -1, size_if_set = -1;
+  std::int64_t found = -1, sizeIfSet = -1;
   for (std::int64_t index = 0; NextEntry(reader, entry, ended); ++index) {
     const char* inFolder = NameInIssueFolder(entry);
     if (inFolder == nullptr || std::strlen(inFolder) >= sizeof chosen ||
@@ -287,10 +287,10 @@ std::int64_t FindEntry(const char* name, std::int64_t& size) {
     }
     std::strcpy(chosen, inFolder);
     found = index;
-    size_if_set = Archive.EntrySizeIsSet(entry) ? Archive.EntrySize(entry) : -1;
+    sizeIfSet = Archive.EntrySizeIsSet(entry) ? Archive.EntrySize(entry) : -1;
   }
   Archive.ReadFree(reader);
-  size = size_if_set;
+  size = sizeIfSet;
   return ended ? found : -1;
 }
 
