@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "terminal/archive_library.h"
-#include "terminal/name_case.h"
+#include "dos/name_case.h"
 
 namespace {
 

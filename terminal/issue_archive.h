@@ -3,7 +3,7 @@
 // to disk. The files are the
 // regular entries of the archive's top level when it holds README.007, or
 // else of the one folder in it that does (the name in any case, by the rule
-// of terminal/name_case.h). Each open file is a reader of its own, streaming
+// of dos/name_case.h). Each open file is a reader of its own, streaming
 // its entry, so that the pager and a whole-file print read one entry at once.
 #pragma once
 

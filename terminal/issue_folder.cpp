@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "terminal/name_case.h"
+#include "dos/name_case.h"
 
 namespace {
 

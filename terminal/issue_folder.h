@@ -1,5 +1,5 @@
 // The files in a folder of the host. A name is looked up as DOS
-// finds it, whatever its case (terminal/name_case.h); only regular files
+// finds it, whatever its case (dos/name_case.h); only regular files
 // directly in the folder open, and a FIFO or device in a file's place can
 // neither open nor hang the open. A handle is the file's descriptor.
 #pragma once

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "terminal/name_case.h"
+#include "dos/name_case.h"
 
 namespace {
 

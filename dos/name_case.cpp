@@ -1,4 +1,4 @@
-#include "terminal/name_case.h"
+#include "dos/name_case.h"
 
 #include <cstring>
 
