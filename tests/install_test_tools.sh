@@ -13,6 +13,8 @@ packages=(
   "g++ /usr/bin/g++"
   "pkg-config /usr/bin/pkg-config"
   "libncurses-dev /usr/include/term.h"
+  "libarchive-dev /usr/include/archive.h"
+  "libarchive-tools /usr/bin/bsdtar"
   "libgtest-dev /usr/include/gtest/gtest.h"
   "libbenchmark-dev /usr/include/benchmark/benchmark.h"
   "tmux /usr/bin/tmux"
