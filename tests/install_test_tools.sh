@@ -44,6 +44,7 @@ packages=(
   "libncurses-dev:arm64 /usr/lib/aarch64-linux-gnu/pkgconfig/tinfo.pc"
   "libgtest-dev:arm64 /usr/lib/aarch64-linux-gnu/libgtest.a"
   "libstdc++6:arm64 /usr/lib/aarch64-linux-gnu/libstdc++.so.6"
+  "libarchive-dev:arm64 /usr/lib/aarch64-linux-gnu/pkgconfig/libarchive.pc"
   "qemu-user-static /usr/bin/qemu-aarch64-static"
 )
 
