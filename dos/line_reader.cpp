@@ -2,17 +2,17 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#if defined(__SSE2__)
+// SSE2 where the processor has it, unless the build asks for the portable
+// path (ZOP_PORTABLE_LINE_READER); both read by the same rules.
+#if defined(__SSE2__) && !defined(ZOP_PORTABLE_LINE_READER)
+#define ZOP_LINE_READER_SSE2 1
 #include <emmintrin.h>
 #endif
 
 #include "dos/console.h"
+#include "dos/issue_files.h"
 #include "dos/program_end.h"
 
 namespace {
@@ -21,10 +21,31 @@ constexpr std::uint8_t CarriageReturn = 0x0D;
 constexpr std::uint8_t LineFeed = 0x0A;
 constexpr std::uint8_t EndOfFileMark = 0x1A;
 
+#if !defined(ZOP_LINE_READER_SSE2)
+constexpr std::uint64_t EveryByte = 0x0101010101010101;
+constexpr std::uint64_t LowSevenBits = 0x7F7F7F7F7F7F7F7F;
+
+// The high bit of each byte of bytes that equals value, and no other bit,
+// exactly (no carry or borrow between bytes): a byte that matches becomes 0,
+// and only a 0 has its high bit clear both as it is and after 7Fh is added
+// to its low seven bits.
+constexpr std::uint64_t BytesEqualTo(std::uint64_t bytes, std::uint8_t value) {
+  std::uint64_t matches = bytes ^ (EveryByte * value);
+  return ~(((matches & LowSevenBits) + LowSevenBits) | matches | LowSevenBits);
+}
+
+// The high bits of the eight bytes into the low eight bits, byte i's as bit
+// i: the product moves each high bit to bit 56 + i, with no two partial
+// products on the same bit, so nothing carries.
+constexpr std::uint64_t GatherHighBits(std::uint64_t highBits) {
+  return ((highBits >> 7) * 0x0102040810204080) >> 56;
+}
+#endif
+
 // Maps the CRs of the first blocks (64 bytes each) of the buffer. Returns
 // true when one of them holds a 1Ah.
 bool MapBlocks(TextFile& file, std::size_t blocks) {
-#if defined(__SSE2__)
+#if defined(ZOP_LINE_READER_SSE2)
   const __m128i carriageReturn = _mm_set1_epi8(static_cast<char>(CarriageReturn));
   const __m128i mark = _mm_set1_epi8(static_cast<char>(EndOfFileMark));
   auto returns = [&](__m128i bytes) {
@@ -42,17 +63,21 @@ bool MapBlocks(TextFile& file, std::size_t blocks) {
   }
   return _mm_movemask_epi8(marks) != 0;
 #else
-  bool holdsMark = false;
+  // Eight bytes at a time in one integer, byte i of the buffer in bits
+  // 8i to 8i+7 whatever the processor's byte order.
+  std::uint64_t marks = 0;
   for (std::size_t w = 0; w < blocks; ++w) {
     std::uint64_t returns = 0;
-    for (std::size_t b = 0; b < 64; ++b) {
-      std::uint8_t byte = file.Buffer[64 * w + b];
-      if (byte == CarriageReturn) returns |= std::uint64_t{1} << b;
-      holdsMark |= byte == EndOfFileMark;
+    for (std::size_t part = 0; part < 8; ++part) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, file.Buffer + 64 * w + 8 * part, sizeof bytes);
+      if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);
+      returns |= GatherHighBits(BytesEqualTo(bytes, CarriageReturn)) << (8 * part);
+      marks |= BytesEqualTo(bytes, EndOfFileMark);
     }
     file.CarriageReturns[w] = returns;
   }
-  return holdsMark;
+  return marks != 0;
 #endif
 }
 
@@ -85,13 +110,8 @@ void MapBuffer(TextFile& file) {
 std::size_t MoreBytes(TextFile& file) {
   if (file.Position < file.Limit || file.MarkFound) return file.Limit - file.Position;
   std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(TextFileBufferBytes, file.Unread));
-  ssize_t count = 0;
-  if (wanted > 0) {
-    do {
-      count = read(file.Descriptor, file.Buffer, wanted);
-    } while (count < 0 && errno == EINTR);
-  }
-  if (count < 0) FatalIoError(errno);
+  std::int64_t count = wanted > 0 ? ReadIssueFile(file.Handle, file.Buffer, wanted) : 0;
+  if (count < 0) FatalIoError(static_cast<int>(-count));
   file.Unread -= static_cast<std::uint64_t>(count);
   file.Position = 0;
   file.Filled = static_cast<std::size_t>(count);
@@ -118,12 +138,12 @@ inline std::size_t NextLineEnd(TextFile& file) {
   return 64 * file.Word + static_cast<std::size_t>(std::countr_zero(file.Bits));
 }
 
-// The first count bytes (at most 80) at from into an empty line. The copy
-// loads 80 bytes whatever the count and keeps count of them, the rest of
-// the line's characters set to 0, so that its cost does not depend on the
-// line's length.
+// The first count bytes (at most 80) at from into an empty line. With SSE2
+// the copy loads 80 bytes whatever the count and keeps count of them, the
+// rest of the line's characters set to 0, so that its cost does not depend
+// on the line's length; the portable path copies the count.
 inline void StartLine(const TextFile& file, std::size_t from, std::size_t count, Text<80>& line) {
-#if defined(__SSE2__)
+#if defined(ZOP_LINE_READER_SSE2)
   alignas(16) static constexpr std::uint8_t Index[80] = {
       0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
       20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
@@ -184,16 +204,9 @@ bool TakeUntilCarriageReturn(TextFile& file, Text<80>& line) {
 }  // namespace
 
 bool OpenTextFileNamed(TextFile& file, const char* name) {
-  // Non-blocking, so that a FIFO in the place of a file cannot hang the open.
-  int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0) return false;
-  struct stat status;
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
-      fcntl(descriptor, F_SETFL, 0) != 0) {
-    close(descriptor);
-    return false;
-  }
-  file.Descriptor = descriptor;
+  int handle = OpenIssueFile(name);
+  if (handle < 0) return false;
+  file.Handle = handle;
   file.Position = file.Filled = file.Limit = 0;
   file.MarkFound = false;
   file.Unread = UINT64_MAX;
@@ -201,9 +214,9 @@ bool OpenTextFileNamed(TextFile& file, const char* name) {
 }
 
 void KeepTextFileToItsSize(TextFile& file) {
-  struct stat status;
-  if (fstat(file.Descriptor, &status) != 0) FatalIoError(errno);
-  file.Unread = static_cast<std::uint64_t>(status.st_size);
+  std::int64_t size = IssueFileSize(file.Handle);
+  if (size < 0) FatalIoError(static_cast<int>(-size));
+  file.Unread = static_cast<std::uint64_t>(size);
 }
 
 bool TextFileEnded(TextFile& file) { return Available(file) == 0; }
@@ -223,12 +236,14 @@ void ReadTextLine(TextFile& file, Text<80>& line) {
 }
 
 void CloseTextFile(TextFile& file) {
-  int descriptor = file.Descriptor;
-  file.Descriptor = -1;
-  if (descriptor >= 0 && close(descriptor) != 0) FatalIoError(errno);
+  int handle = file.Handle;
+  file.Handle = -1;
+  if (handle < 0) return;
+  int error = CloseIssueFile(handle);
+  if (error != 0) FatalIoError(error);
 }
 
 void CloseTextFileQuietly(TextFile& file) {
-  if (file.Descriptor >= 0) close(file.Descriptor);
-  file.Descriptor = -1;
+  if (file.Handle >= 0) CloseIssueFile(file.Handle);
+  file.Handle = -1;
 }

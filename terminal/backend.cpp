@@ -18,6 +18,7 @@
 #include "terminal/input.h"
 #include "terminal/key_strings.h"
 #include "terminal/leave.h"
+#include "terminal/quoted_name.h"
 #include "terminal/render.h"
 #include "terminal/signals.h"
 
@@ -28,7 +29,8 @@ termios ShellModes;    // the terminal's modes before the program took it
 termios ProgramModes;  // the modes the program reads keys in
 
 bool Refuse(char* reason, std::size_t reasonSize, const char* why, const char* terminalType = "") {
-  std::snprintf(reason, reasonSize, "%s%s", why, terminalType);
+  char shown[QuotedNameSize];
+  std::snprintf(reason, reasonSize, "%s%s", why, QuoteName(terminalType, shown, sizeof shown));
   return false;
 }
 
@@ -76,6 +78,14 @@ bool ReportNeedsRepeating(const char* report) {
   return !LastScreenStays() || !PageHolds(report);
 }
 
+// A frame that Ctrl+Z cut short is followed by the stop at once, before the
+// program goes on to something that may wait (a printer write); the whole
+// screen is drawn again when it is continued.
+void ShowScreen() {
+  RenderScreen();
+  if (SuspendRequested()) PollTerminalInput();
+}
+
 }  // namespace
 
 bool OpenTerminal(char* reason, std::size_t reasonSize) {
@@ -107,7 +117,7 @@ bool OpenTerminal(char* reason, std::size_t reasonSize) {
 
 void CloseTerminal() {
   if (!Open) return;
-  IgnoreBreakKey();
+  IgnoreStopKeys();
   RenderLastScreen();
   GiveBackTerminal(true);
   RemoveTerminalSignals();
@@ -116,13 +126,14 @@ void CloseTerminal() {
 }
 
 void SuspendTerminal() {
-  GiveBackTerminal(false);
-  StopUntilContinued();
+  GiveBackTerminalAndStop();
   ForgetDroppedOutput();
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &ProgramModes);
+  // Now, as on the way out: a terminal that still takes nothing must not
+  // hold the program, and what is queued was processed for output already.
+  tcsetattr(STDIN_FILENO, TCSANOW, &ProgramModes);
   RetakeScreen();
 }
 
 const ConsoleBackend TerminalBackend = {
-    RenderScreen, PollTerminalInput, WaitForTerminalInput, PauseOnTerminal, nullptr,
+    ShowScreen, PollTerminalInput, WaitForTerminalInput, PauseOnTerminal, nullptr,
 };

@@ -7,21 +7,16 @@
 #include <fcntl.h>
 #include <initializer_list>
 #include <linux/lp.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "dos/console.h"
 #include "dos/program_end.h"
-
-extern char** environ;
+#include "terminal/printer_command.h"
 
 PrinterRecord PrinterOut;
-volatile std::sig_atomic_t JobGroupToEnd = 0;
 
 namespace {
 
@@ -92,108 +87,6 @@ std::uint8_t DeviceStatus() {
   return errno == ENOTTY || errno == EINVAL ? ReadyStatus : NotReadyStatus;
 }
 
-// --- waiting on a command -------------------------------------------------
-
-void WaitAMoment() { poll(nullptr, 0, 10); }
-
-// While the program waits on the printer, the break key and Ctrl+Z are acted
-// on as at a prompt.
-void StayAnswerable() { ServiceSignals(); }
-
-// True once the command has ended; it is left to be collected.
-bool JobCommandEnded() {
-  siginfo_t info;
-  info.si_pid = 0;
-  return waitid(P_PID, static_cast<id_t>(PrinterOut.JobProcess), &info,
-                WEXITED | WNOHANG | WNOWAIT) != 0 ||
-         info.si_pid != 0;
-}
-
-// --- jobs through a command -----------------------------------------------
-
-// Starts /bin/sh -c command in a process group of its own (the break key and
-// Ctrl+Z are the reader's), with a pipe as its standard input; its output
-// goes to /dev/null, so that it cannot draw on the reader's screen.
-void StartJob() {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) FatalIoError(DeviceWriteFault);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  // The signals the reader ignores come back to their usual behaviour.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGXFSZ);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-  char shell[] = "/bin/sh";
-  char option[] = "-c";
-  char* arguments[] = {shell, option, PrinterOut.Command, nullptr};
-  pid_t process;
-  int failed = posix_spawn(&process, shell, &actions, &attributes, arguments, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  close(ends[0]);
-  if (failed != 0) {
-    close(ends[1]);
-    FatalIoError(DeviceWriteFault);
-  }
-  PrinterOut.Descriptor = ends[1];
-  PrinterOut.JobProcess = process;
-  JobGroupToEnd = process;
-}
-
-// The job is printed once the command has taken every byte of it and ended
-// with status 0. A command that ended or closed its input with bytes left in
-// the pipe refused them: a write fault, however the timing fell.
-void FinishJob() {
-  for (;;) {
-    int unread = 0;
-    if (ioctl(PrinterOut.Descriptor, FIONREAD, &unread) != 0 || unread == 0) break;
-    pollfd pipeEnd = {PrinterOut.Descriptor, 0, 0};
-    if (poll(&pipeEnd, 1, 0) > 0 && (pipeEnd.revents & POLLERR) != 0) {
-      FatalIoError(DeviceWriteFault);  // nobody reads the pipe any more
-    }
-    WaitAMoment();
-    StayAnswerable();
-  }
-  close(PrinterOut.Descriptor);
-  PrinterOut.Descriptor = -1;
-  while (!JobCommandEnded()) {
-    WaitAMoment();
-    StayAnswerable();
-  }
-  JobGroupToEnd = 0;
-  int status = 0;
-  pid_t waited = waitpid(PrinterOut.JobProcess, &status, 0);
-  PrinterOut.JobProcess = -1;
-  if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    FatalIoError(DeviceWriteFault);
-  }
-}
-
-// How long a cut-short command has to end on SIGTERM before SIGKILL follows.
-constexpr int EndingGraceMoments = 50;  // 10 ms each
-
-void CutJob() {
-  if (PrinterOut.JobProcess <= 0) return;
-  pid_t group = PrinterOut.JobProcess;
-  kill(-group, SIGTERM);
-  for (int moment = 0; moment < EndingGraceMoments && !JobCommandEnded(); ++moment) WaitAMoment();
-  kill(-group, SIGKILL);  // what is left of the group, a command deaf to SIGTERM included
-  JobGroupToEnd = 0;
-  waitpid(group, nullptr, 0);
-  if (PrinterOut.Descriptor >= 0) close(PrinterOut.Descriptor);
-  PrinterOut.Descriptor = -1;
-  PrinterOut.JobProcess = -1;
-}
-
 // Lets go of the printer of an earlier run in this process, and of any job
 // it left running, so that every run starts with a fresh printer.
 void ReleasePrinter() {
@@ -232,7 +125,7 @@ void WriteToPrinter(const std::uint8_t* bytes, std::size_t count) {
       bytes += written;
       count -= static_cast<std::size_t>(written);
     }
-    if (count > 0) StayAnswerable();  // a signal cut the write short
+    if (count > 0) ServiceSignals();  // a signal cut the write short
   }
 }
 

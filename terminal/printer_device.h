@@ -1,14 +1,13 @@
 // The printer on the first parallel port, as the environment variable
 // ZOP_PRINTER chooses it: unset or empty, the port /dev/lp0 if it opens (else
 // no printer); a path, that device or file; "|command", a new run of the
-// command through /bin/sh for every job. Each line reaches the printer in
-// one write as soon as it is complete; nothing is held back. A terminal
-// device is set to raw output; the reader's own terminal is no printer.
+// command through /bin/sh for every job (printer_command.h). Each line
+// reaches the printer in one write as soon as it is complete; nothing is
+// held back. A terminal device is set to raw output; the reader's own
+// terminal is no printer.
 #pragma once
 
 #include <cstdint>
-
-#include <csignal>
 
 #include "dos/printer_port.h"
 
@@ -29,9 +28,3 @@ extern const PrinterPort TerminalPrinterPort;
 // The status lines of a parallel port as the Linux printer driver reports
 // them (LPGETSTATUS), as the BIOS status byte.
 std::uint8_t BiosPrinterStatus(int portStatus);
-
-// The process group of a print command while its job runs (0: none). A run
-// that is cut short sends it SIGTERM before the job's pipe closes, so that
-// the command never takes the end of its input for the end of a whole job;
-// the ending signals' handlers do it too. Safe to read from a handler.
-extern volatile std::sig_atomic_t JobGroupToEnd;

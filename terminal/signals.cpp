@@ -10,7 +10,7 @@
 #include "dos/console.h"
 #include "dos/program_end.h"
 #include "terminal/leave.h"
-#include "terminal/printer_device.h"
+#include "terminal/printer_command.h"
 
 namespace {
 
@@ -28,14 +28,19 @@ void Wake() {
   errno = savedErrno;
 }
 
-// A frame write that the terminal holds up gives up at once: the run is
-// ending, and the terminal may have stopped reading.
-void OnBreak(int) {
+// A frame write that the terminal holds up gives up at once (the output
+// no longer blocks), and the input loop wakes.
+void StopWaitingOnOutput() {
   int savedErrno = errno;
-  BreakRequested = 1;
   StopBlockingOutput();
   errno = savedErrno;
   Wake();
+}
+
+// The run is ending, and the terminal may have stopped reading.
+void OnBreak(int) {
+  BreakRequested = 1;
+  StopWaitingOnOutput();
 }
 
 void OnResize(int) {
@@ -43,9 +48,11 @@ void OnResize(int) {
   Wake();
 }
 
+// The stop comes at once, even when the terminal has stopped reading; the
+// terminal is given back blocking before the process stops.
 void OnSuspend(int) {
   SuspendPending = 1;
-  Wake();
+  StopWaitingOnOutput();
 }
 
 void OnContinue(int) {
@@ -54,7 +61,7 @@ void OnContinue(int) {
 }
 
 void OnEnd(int signalNumber) {
-  if (JobGroupToEnd > 0) kill(-JobGroupToEnd, SIGTERM);  // a print job cut short is no job
+  EndJobGroupOnSignal();  // a print job cut short is no job, even to a command deaf to SIGTERM
   GiveBackTerminal(true);  // what the terminal does not take is dropped
   _exit(128 + signalNumber);
 }
@@ -104,9 +111,14 @@ void RemoveTerminalSignals() {
   }
 }
 
-void IgnoreBreakKey() { SetHandler(SIGINT, SIG_IGN); }
+void IgnoreStopKeys() {
+  SetHandler(SIGINT, SIG_IGN);
+  SetHandler(SIGTSTP, SIG_IGN);
+}
 
 int SignalWakeDescriptor() { return WakePipe[0]; }
+
+bool SuspendRequested() { return SuspendPending != 0; }
 
 SignalEvents TakeSignalEvents() {
   char drain[64];
@@ -117,8 +129,22 @@ SignalEvents TakeSignalEvents() {
   return events;
 }
 
-void StopUntilContinued() {
+void GiveBackTerminalAndStop() {
+  // Held until the process stops: their handlers would make the output
+  // non-blocking again after it was given back.
+  sigset_t held;
+  sigset_t before;
+  sigemptyset(&held);
+  sigaddset(&held, SIGINT);
+  sigaddset(&held, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &held, &before);
+  GiveBackTerminal(false);
   SetHandler(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
+  raise(SIGTSTP);  // pending, with a Ctrl+Z that came meanwhile: one stop
+  sigset_t suspend;
+  sigemptyset(&suspend);
+  sigaddset(&suspend, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &suspend, nullptr);  // stops here until continued
   SetHandler(SIGTSTP, OnSuspend);
+  sigprocmask(SIG_SETMASK, &before, nullptr);  // a break key that came meanwhile comes now
 }

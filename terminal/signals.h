@@ -1,9 +1,11 @@
 // Signals while the program holds the terminal. The handlers only set flags
 // and wake the input loop through a pipe, except for the ends that cannot
-// wait (SIGTERM, SIGHUP, SIGQUIT): those give the terminal back themselves
-// (terminal_leave, without blocking), and exit with 128 + the signal number.
-// The break key (SIGINT) also stops output from blocking, so that a frame
-// write held up by a terminal that stopped reading gives up.
+// wait (SIGTERM, SIGHUP, SIGQUIT): those end a running print job's command
+// group, give the terminal back themselves (terminal_leave, without
+// blocking), and exit with 128 + the signal number.
+// The break key (SIGINT) and Ctrl+Z (SIGTSTP) also stop output from
+// blocking, so that a frame write held up by a terminal that stopped reading
+// gives up.
 #pragma once
 
 // Installs the handlers and ignores SIGPIPE. False when the wake-up pipe cannot be made.
@@ -12,8 +14,9 @@ bool InstallTerminalSignals();
 // Default handlers again (SIGPIPE stays ignored).
 void RemoveTerminalSignals();
 
-// While the run ends: Ctrl+C does nothing more.
-void IgnoreBreakKey();
+// While the run ends: Ctrl+C and Ctrl+Z do nothing more (their handlers
+// would make the output non-blocking behind the shell's back).
+void IgnoreStopKeys();
 
 // The descriptor that becomes readable when a signal came in.
 int SignalWakeDescriptor();
@@ -27,6 +30,12 @@ struct SignalEvents {
 // What came in since the last call; empties the wake-up pipe.
 SignalEvents TakeSignalEvents();
 
-// Stops the process as Ctrl+Z would have without a handler, and returns once
-// it is continued.
-void StopUntilContinued();
+// True from Ctrl+Z until TakeSignalEvents takes it: frame writes give up
+// meanwhile, so that nothing stands between the program and the stop.
+bool SuspendRequested();
+
+// Gives the terminal back (GiveBackTerminal, the window's size left as it
+// is) and stops the process as Ctrl+Z would have without a handler; returns
+// once it is continued. A Ctrl+C or Ctrl+Z that comes meanwhile is acted on
+// only then.
+void GiveBackTerminalAndStop();

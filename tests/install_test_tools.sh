@@ -13,6 +13,8 @@ packages=(
   "g++ /usr/bin/g++"
   "pkg-config /usr/bin/pkg-config"
   "libncurses-dev /usr/include/term.h"
+  "libarchive-dev /usr/include/archive.h"
+  "libarchive-tools /usr/bin/bsdtar"
   "libgtest-dev /usr/include/gtest/gtest.h"
   "libbenchmark-dev /usr/include/benchmark/benchmark.h"
   "tmux /usr/bin/tmux"
@@ -36,6 +38,14 @@ packages=(
   "nodejs /usr/bin/node"
   "npm /usr/bin/npm"
   "chromium /usr/bin/chromium"
+  # The aarch64 cross build, its tests run under qemu-user on the arm64
+  # libraries of multiarch (cmake/aarch64-linux-gnu.cmake).
+  "g++-aarch64-linux-gnu /usr/bin/aarch64-linux-gnu-g++"
+  "libncurses-dev:arm64 /usr/lib/aarch64-linux-gnu/pkgconfig/tinfo.pc"
+  "libgtest-dev:arm64 /usr/lib/aarch64-linux-gnu/libgtest.a"
+  "libstdc++6:arm64 /usr/lib/aarch64-linux-gnu/libstdc++.so.6"
+  "libarchive-dev:arm64 /usr/lib/aarch64-linux-gnu/pkgconfig/libarchive.pc"
+  "qemu-user-static /usr/bin/qemu-aarch64-static"
 )
 
 missing=()
@@ -45,12 +55,27 @@ for entry in "${packages[@]}"; do
 done
 ((${#missing[@]} == 0)) && exit 0
 
+# Packages of arm64 come only once dpkg knows that architecture.
+add_arm64=false
+if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  add_arm64=true
+fi
+
 if ((EUID != 0)); then
   echo "The tests need these packages, which are missing: ${missing[*]}" >&2
-  echo "Install them with:  sudo apt-get install -y ${missing[*]}" >&2
+  if $add_arm64; then
+    echo "Install them with:  sudo dpkg --add-architecture arm64 && sudo apt-get update &&" \
+      "sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+  else
+    echo "Install them with:  sudo apt-get install -y --no-install-recommends ${missing[*]}" >&2
+  fi
   exit 1
 fi
 echo "Installing the packages the tests need: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+if $add_arm64; then
+  echo "Adding the architecture arm64 to dpkg, for the aarch64 cross build"
+  dpkg --add-architecture arm64
+fi
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"

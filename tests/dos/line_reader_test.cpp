@@ -34,6 +34,10 @@ struct LineCase {
 
 TEST(LineReader, SplitsBytesIntoLinesByTheRules) {
   const std::string eighty(80, 'a');
+  // Bytes one bit away from CR or 1Ah, next to a CR, and far enough from
+  // the end that a whole 64-byte block holds them (the tail is read apart).
+  const std::string nearMisses = "\x0c\x8d\x0e\x0f\x1b\x9a\x18\x19\x8c\xfd";
+  const std::string seventy(70, 'a');
   const LineCase cases[] = {
       {"empty file", "", {}},
       {"CR LF lines", "one\r\ntwo\r\n", {"one", "two"}},
@@ -54,6 +58,8 @@ TEST(LineReader, SplitsBytesIntoLinesByTheRules) {
       {"control bytes and tabs kept", std::string("\t\x1b[2J\x0c\x00\x07\r\n", 9),
        {std::string("\t\x1b[2J\x0c\x00\x07", 8)}},
       {"high bytes kept", "\xc9\xcd\xbb\x82\xff\r\n", {"\xc9\xcd\xbb\x82\xff"}},
+      {"near misses of CR and 1Ah are text", nearMisses + "\r\x0c\r\x8d\r\n" + seventy + "\r\n",
+       {nearMisses, "\x0c", "\x8d", seventy}},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadAllLines(c.bytes), c.lines) << c.name;
 }

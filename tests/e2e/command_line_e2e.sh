@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line: --help, -h and --version answer on standard output with
 # exit code 0; an unknown option or an extra argument is a usage error (201),
-# a directory that cannot be entered another (202), both on standard error.
+# a directory that cannot be entered another (202), a file that is no archive
+# of the issue a third (203), all on standard error.
 # These rows run with no terminal at all: had zop touched the terminal first,
 # it would end with "zop: standard input is not a terminal" and exit code 200.
 # Then zop DIRECTORY in tmux reads the issue of that directory, given by an
@@ -14,7 +15,7 @@ e2e_begin command_line "$@"
 
 version=$(sed -n 's/^project(zop VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 [[ -n $version ]] || fail "no project version in CMakeLists.txt"
-usage='zop: usage: zop [DIRECTORY | --help | --version]'
+usage='zop: usage: zop [DIRECTORY | ARCHIVE | --help | --version]'
 cannot_read='zop: cannot read an issue in'
 
 mkdir "$work/locked" && chmod 000 "$work/locked"
@@ -33,10 +34,11 @@ run_unprivileged() {
   fi
 }
 
-# One row a line: name | arguments, separated by blanks ('' for an empty one)
-# | exit code | standard output's first line | standard error, lines joined by
-# "\n". The standard output goes to a file, or to /dev/full where the row's
-# name ends in _to_full_disk.
+# One row a line: name | arguments, separated by blanks ('' for an empty one,
+# $'...' for control bytes) | exit code | standard output's first line |
+# standard error, lines joined by "\n" (a backslash in it doubled). The
+# standard output goes to a file, or to /dev/full where the row's name ends in
+# _to_full_disk.
 rows=(
   "help|--help|0|Usage: zop [DIRECTORY]|"
   "short_help|-h|0|Usage: zop [DIRECTORY]|"
@@ -45,10 +47,13 @@ rows=(
   "unknown_option|--frobnicate|201||zop: unknown option '--frobnicate'\\n$usage"
   "lone_dash|-|201||zop: unknown option '-'\\n$usage"
   "help_and_more|--help now|201||zop: unexpected argument 'now'\\n$usage"
+  "option_with_escapes|\$'-\\e[2J\\a'|201||zop: unknown option '-\\\\033[2J\\\\007'\\n$usage"
+  "argument_with_c1_and_no_utf8|--help \$'\\xc2\\x9b\\x9b\\xff'|201||zop: unexpected argument '\\\\302\\\\233\\\\233\\\\377'\\n$usage"
   "two_directories|$work/issue $work/issue|201||zop: unexpected argument '$work/issue'\\n$usage"
   "missing_directory|$work/nowhere|202||$cannot_read '$work/nowhere': No such file or directory"
   "empty_argument|''|202||$cannot_read '': No such file or directory"
-  "a_file|$work/plain-file|202||$cannot_read '$work/plain-file': Not a directory"
+  "a_file|$work/plain-file|203||$cannot_read '$work/plain-file': neither a folder nor an archive of a kind zop reads (ZIP, 7z, tar, tar.gz, tar.bz2, tar.xz): 'Unrecognized archive format'"
+  "below_a_file|$work/plain-file/x|202||$cannot_read '$work/plain-file/x': Not a directory"
   "unenterable_directory|$work/locked|202||$cannot_read '$work/locked': Permission denied"
 )
 

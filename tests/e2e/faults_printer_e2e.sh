@@ -175,6 +175,20 @@ sigterm_mid_command_job() {
   check_command_cut
 }
 
+# The ending signal $1 in the middle of a job to a command that ignores
+# SIGTERM: its group is still ended before the job's pipe closes.
+ending_signal_mid_deaf_command_job() {
+  local command
+  command=$(slow_command 2048 20)
+  print_to "|trap '' TERM; ${command#|}" f
+  wait_for_bytes "$work/sink" 10000
+  kill "-$1" "$zop_pid"
+  wait_for_exit >/dev/null
+  check_command_cut
+}
+sigterm_mid_deaf_command_job() { ending_signal_mid_deaf_command_job TERM; }
+sighup_mid_deaf_command_job() { ending_signal_mid_deaf_command_job HUP; }
+
 # The command takes 10,000 bytes, closes its input and carries on: the next
 # write fails, and the fatal error ends the command too.
 fatal_error_mid_command_job() {
@@ -332,6 +346,27 @@ printer_is_the_article() {
   job_completes "$issue/README.007"
 }
 
+# The README's recipe for a printer of today, exactly as given there: each
+# job through iconv to the spooler. A stand-in lp first on PATH keeps what it
+# gets: the page as UTF-8, its box-drawing characters intact.
+printer_recipe_iconv_to_lp() {
+  mkdir -p "$work/bin"
+  printf '#!/bin/sh\ncat >>%q\n' "$work/spooled" >"$work/bin/lp"
+  chmod +x "$work/bin/lp"
+  printf '\xc9\xcd\xcd\xbb\r\n\xba Box \xba\r\n\xc8\xcd\xcd\xbc\r\n' >"$issue/README.007"
+  use_printer '|iconv -f CP437 -t UTF-8 | lp' "PATH=$work/bin:$PATH"
+  start_zop
+  pass_title
+  wait_for_row 25 "$end_prompt" || fail "no end prompt"
+  send p
+  wait_for_row 25 "$choice_prompt" || fail "no print dialogue"
+  send s
+  wait_for_row 25 "$end_prompt" 30 || fail "the prompt did not come back after the job"
+  { printf '╔══╗\r\n║ Box ║\r\n╚══╝\r\n'; printf '\r\n%.0s' {1..20}; printf '\f\r\n'; } >"$work/expected"
+  cmp -s "$work/spooled" "$work/expected" || fail "lp got $(od -c "$work/spooled" | head -5)"
+  leave_program
+}
+
 # A printer file that may not be written (immutable) gives error 1, EPERM,
 # an exit code of its own, not the one for a terminal that cannot be used.
 printer_file_not_permitted() {
@@ -355,6 +390,8 @@ run_table \
   "break_mid_command_job|255|zop: ^C" \
   "break_while_command_finishes|255|zop: ^C" \
   "sigterm_mid_command_job|143|" \
+  "sigterm_mid_deaf_command_job|143|" \
+  "sighup_mid_deaf_command_job|129|" \
   "fatal_error_mid_command_job|160|zop: Runtime error 160: device write fault." \
   "ctrl_z_mid_command_job|0|" \
   "ctrl_z_while_command_finishes|0|" \
@@ -365,4 +402,5 @@ run_table \
   "printer_is_the_readers_terminal|0|" \
   "printer_file_size_limit|159|zop: Runtime error 159: printer out of paper." \
   "printer_is_the_article|0|" \
-  "printer_file_not_permitted|1|zop: Runtime error 1: Operation not permitted."
+  "printer_file_not_permitted|1|zop: Runtime error 1: Operation not permitted." \
+  "printer_recipe_iconv_to_lp|0|"

@@ -91,6 +91,15 @@ output_not_a_terminal() {
 input_not_a_terminal() { refused_start 'exec "$ZOP" </dev/null'; }
 unknown_terminal_type() { refused_start 'TERM=nosuchterm exec "$ZOP"'; }
 
+# Names from outside with bytes that are no printable text: an OSC 52
+# clipboard write (ESC ... BEL), C1 CSI as UTF-8 and as a lone byte, bytes
+# that are no UTF-8. The message shows each such byte as \ooo, and printable
+# UTF-8 text as is.
+hostile_directory() { zop_args=("$1"); refused_start 'exec "$ZOP" "$@"'; }
+directory_with_osc52() { hostile_directory $'\e]52;c;SGVsbG8=\a'; }
+directory_with_c1_and_no_utf8() { hostile_directory $'caf\xc3\xa9\xc2\x9b2J\x9b\xff'; }
+terminal_type_with_osc() { refused_start "TERM=$(printf %q $'\e]2;title\a') exec \"\$ZOP\""; }
+
 run_table \
   "resize_storm_while_paging|0|" \
   "break_key_during_a_print_job|255|zop: ^C" \
@@ -98,4 +107,7 @@ run_table \
   "break_key_at_a_stalled_printer|255|zop: ^C" \
   "output_not_a_terminal|200|zop: standard output is not a terminal" \
   "input_not_a_terminal|200|zop: standard input is not a terminal" \
-  "unknown_terminal_type|200|zop: terminfo does not know the terminal type nosuchterm"
+  "unknown_terminal_type|200|zop: terminfo does not know the terminal type nosuchterm" \
+  "directory_with_osc52|202|zop: cannot read an issue in '\\033]52;c;SGVsbG8=\\007': No such file or directory" \
+  "directory_with_c1_and_no_utf8|202|zop: cannot read an issue in 'café\\302\\2332J\\233\\377': No such file or directory" \
+  "terminal_type_with_osc|200|zop: terminfo does not know the terminal type \\033]2;title\\007"

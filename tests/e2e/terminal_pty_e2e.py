@@ -5,7 +5,10 @@ cannot show:
 - a frozen link: the terminal stops reading zop's output, so that zop blocks
   in a frame write; each of SIGTERM, SIGHUP, SIGQUIT and Ctrl+C must still end
   the run within a second, with its exit code, the terminal's modes restored
-  and its output left blocking as the shell had it;
+  and its output left blocking as the shell had it; Ctrl+Z and SIGTSTP must
+  stop zop within a second, with the shell's modes back, when it runs as a
+  job of a shell with job control, and once it is continued on a link that
+  works again it draws its whole screen;
 - the window-size request: a terminal smaller than 80x25 is asked for room
   (CSI 8 ; rows ; columns t), a terminal that honours it is asked for its own
   size back on the way out (the ending signals' way included), and one that
@@ -58,10 +61,15 @@ class Terminal:
         set_size(self.slave, columns, rows)
         self.modes_before = termios.tcgetattr(self.slave)
         self.output = b""
+        self.zop = self.start([ZOP])
+        self.pid = self.zop.pid
+
+    def start(self, command):
+        """command as the session leader on the pseudo-terminal, its controlling terminal."""
         env = dict(os.environ, TERM="xterm-256color", LC_ALL="C.UTF-8",
                    ZOP_PRINTER=os.path.join(self.issue.name, "printer"))
-        self.zop = subprocess.Popen(
-            [ZOP], cwd=self.issue.name, env=env, stdin=self.slave, stdout=self.slave,
+        return subprocess.Popen(
+            command, cwd=self.issue.name, env=env, stdin=self.slave, stdout=self.slave,
             stderr=self.slave, start_new_session=True,
             preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
 
@@ -98,6 +106,60 @@ class Terminal:
         self.issue.cleanup()
 
 
+# A shell with job control, as an interactive one would be: zop runs as a
+# job of its own in the foreground, so that a stop is real (the group of a
+# session leader is orphaned, and the kernel never stops it). The shell
+# notes zop's pid; when zop stops it touches "stopped" and continues it with
+# fg once "resume" exists; at the end it notes zop's exit code in "exit".
+# (Its own standard error stays the terminal: bash takes the terminal for its
+# jobs through it.)
+JOB_SHELL = r"""
+set -m
+bash -c 'echo $$ >"$PWD/pid.tmp"; mv "$PWD/pid.tmp" "$PWD/pid"; exec "$0"' "$1" 2>"$PWD/stderr"
+code=$?
+while ((code == 128 + 20)); do
+  touch stopped
+  until [[ -e resume ]]; do sleep 0.05; done
+  rm -f resume stopped
+  fg >/dev/null
+  code=$?
+done
+echo $code >exit
+"""
+
+
+class JobTerminal(Terminal):
+    """zop as a job of a job-control shell on the pseudo-terminal."""
+
+    def start(self, command):
+        return super().start(["bash", "-c", JOB_SHELL, "job shell"] + command)
+
+    def __init__(self):
+        super().__init__()
+        self.shell = self.zop
+        deadline = time.monotonic() + 10
+        while not os.path.exists(self.file("pid")):
+            assert time.monotonic() < deadline, "the job shell did not start zop"
+            time.sleep(0.02)
+        self.pid = int(open(self.file("pid")).read())
+
+    def file(self, name):
+        return os.path.join(self.issue.name, name)
+
+    def close(self):
+        try:
+            os.kill(self.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        super().close()
+
+
+def process_state(pid):
+    """The state letter of /proc/pid/stat (R, S, T...); after the name, which may hold blanks."""
+    with open("/proc/%d/stat" % pid) as file:
+        return file.read().rsplit(")", 1)[1].split()[0]
+
+
 def waits_in_a_write(pid):
     with open("/proc/%d/syscall" % pid) as file:
         return file.read().split()[0] == str(WRITE_SYSCALL[os.uname().machine])
@@ -117,7 +179,7 @@ def freeze(terminal):
         change += 1
         set_size(terminal.master, 80 + change % 2, 25 + change % 2)
         time.sleep(0.02)
-        steady = steady + 1 if waits_in_a_write(terminal.zop.pid) else 0
+        steady = steady + 1 if waits_in_a_write(terminal.pid) else 0
 
 
 # --- rows -------------------------------------------------------------------
@@ -144,6 +206,72 @@ def frozen_link(end, expected_code):
         finally:
             terminal.close()
     return row
+
+
+def until(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError(what)
+        time.sleep(0.01)
+
+
+def frozen_link_stop(stop):
+    """stop(terminal) asks zop to stop while it waits in a frame write: it
+    must be stopped within a second with the shell's modes back. Continued
+    on a link that reads again, it draws the pager's whole page, and the run
+    goes on to its normal end."""
+    def row():
+        terminal = JobTerminal()
+        try:
+            os.write(terminal.master, b" ")  # past the title, to the editorial's first page
+            assert terminal.read_until(b"README.007"), "no pager"
+            freeze(terminal)
+            started = time.monotonic()
+            stop(terminal)
+            until(lambda: process_state(terminal.pid) == "T", 5, "zop did not stop within 5 s")
+            elapsed = time.monotonic() - started
+            assert elapsed < 1.0, "zop stopped only after %.2f s" % elapsed
+            assert termios.tcgetattr(terminal.slave) == terminal.modes_before, \
+                "the terminal's modes are not the shell's while zop is stopped"
+            # The link works again: what was queued is read (the shell's
+            # note of the stop too, which it waits to write).
+            until(lambda: terminal.read(0.05) or os.path.exists(terminal.file("stopped")), 10,
+                  "the job shell did not see zop stop")
+            drain(terminal)
+            resumed_at = len(terminal.output)
+            open(terminal.file("resume"), "w").close()
+            lines = [re.compile(rb"Line %d(?!\d)" % n) for n in range(1, 22)]
+            until(lambda: terminal.read(0.05) or
+                  all(line.search(text_of(terminal.output[resumed_at:])) for line in lines),
+                  10, "the page was not drawn whole after the resume")
+            os.write(terminal.master, b"E")
+            until(lambda: terminal.read(0.05) or b"Exit the ZOP User Interface" in text_of(terminal.output),
+                  10, "E did not leave the pager")
+            os.write(terminal.master, b"*")
+            until(lambda: os.path.exists(terminal.file("exit")), 10, "the run did not end")
+            terminal.read(0.1)
+            code = open(terminal.file("exit")).read().strip()
+            assert code == "0", "exit code %s, expected 0" % code
+            assert termios.tcgetattr(terminal.slave) == terminal.modes_before, "the terminal's modes are not restored"
+            return "stopped in %d ms" % (elapsed * 1000)
+        finally:
+            terminal.close()
+    return row
+
+
+def drain(terminal):
+    """Reads until nothing more comes for 0.3 s."""
+    while True:
+        seen = len(terminal.output)
+        terminal.read(0.3)
+        if len(terminal.output) == seen:
+            return
+
+
+def text_of(output):
+    """The printable text of output, escape sequences left out."""
+    return re.sub(rb"\033\[[0-9;?]*[ -/]*[@-~]|\033[()][0-9A-Za-z]|\033[=>78]", b"", output)
 
 
 def kill_with(signal_number):
@@ -203,6 +331,8 @@ ROWS = [
     ("frozen link, SIGHUP", frozen_link(kill_with(signal.SIGHUP), 129)),
     ("frozen link, SIGQUIT", frozen_link(kill_with(signal.SIGQUIT), 131)),
     ("frozen link, Ctrl+C", frozen_link(break_key, 255)),
+    ("frozen link, Ctrl+Z", frozen_link_stop(lambda terminal: os.write(terminal.master, b"\x1a"))),
+    ("frozen link, SIGTSTP", frozen_link_stop(lambda terminal: os.kill(terminal.pid, signal.SIGTSTP))),
     ("size request honoured, asked back", size_request(True, restored=True)),
     ("size request honoured, asked back on SIGTERM",
      size_request(True, end="SIGTERM", expected_code=143, restored=True)),

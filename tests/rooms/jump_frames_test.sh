@@ -6,12 +6,15 @@
 # every allocation as a call of operator new or delete.
 # Usage: jump_frames_test.sh OBJECT...
 set -euo pipefail
-found=$(nm -C --undefined-only "$@" 2>/dev/null |
-  grep -E '::~|operator new|operator delete|__cxa_atexit|__cxa_throw|_Unwind_Resume' | sort -u || true)
-defined=$(nm -C --defined-only "$@" 2>/dev/null | grep -E '::~' | sort -u || true)
-if [[ -n $found$defined ]]; then
+(($# > 0)) || { echo "FAIL: no objects given"; exit 1; }
+symbols=$(nm -C "$@") || { echo "FAIL: nm could not read the objects"; exit 1; }
+# Each object defines its own routines: an empty listing would check nothing.
+grep -q ' T ' <<<"$symbols" || { echo "FAIL: nm listed no routine"; exit 1; }
+found=$(grep -E '::~|operator new|operator delete|__cxa_atexit|__cxa_throw|_Unwind_Resume' \
+  <<<"$symbols" | sed 's/^ *[0-9a-f]* //' | sort -u || true)
+if [[ -n $found ]]; then
   echo "FAIL: the rooms call destructors or the allocator:"
-  printf '%s\n' "$found" "$defined" | sed '/^$/d'
+  echo "$found"
   exit 1
 fi
 echo "$# objects, no destructor, allocation, throw or exit-time destructor among them"

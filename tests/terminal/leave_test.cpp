@@ -1,7 +1,7 @@
 // Leaving the terminal never waits for one that has stopped reading: what it
 // does not take is dropped and the output is left blocking as it was; one
-// that reads gets every byte. And the break key cuts a frame write that the
-// terminal holds up.
+// that reads gets every byte. And the break key and Ctrl+Z cut a frame write
+// that the terminal holds up.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -93,6 +93,29 @@ TEST_F(OutputToPipe, BreakKeyCutsAFrameWriteTheTerminalHolds) {
   breaker.join();
   RemoveTerminalSignals();
   EXPECT_EQ(BreakRequested, 1);
+}
+
+// Ctrl+Z cuts a frame write that the terminal holds up in the same way, and
+// until the suspend is taken every frame write gives up at once.
+TEST_F(OutputToPipe, CtrlZCutsAFrameWriteTheTerminalHolds) {
+  ASSERT_TRUE(InstallTerminalSignals());
+  pthread_t writer = pthread_self();
+  std::thread stopper([writer] {
+    usleep(50'000);
+    pthread_kill(writer, SIGTSTP);
+  });
+  EXPECT_EQ(WriteAll(STDOUT_FILENO, Lots.data(), Lots.size()), WriteCutBySuspend);
+  stopper.join();
+  EXPECT_TRUE(SuspendRequested());
+  int before = 0;
+  int after = 0;
+  EXPECT_EQ(ioctl(Ends[0], FIONREAD, &before), 0);
+  EXPECT_FALSE(WriteFrame("frame", 5));
+  EXPECT_EQ(ioctl(Ends[0], FIONREAD, &after), 0);
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(TakeSignalEvents().Suspended);
+  EXPECT_FALSE(SuspendRequested());
+  RemoveTerminalSignals();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dos/program_end.h"
+#include "support/device_requests.h"
 #include "support/printing_runs.h"
 #include "support/test_support.h"
 
@@ -130,6 +131,7 @@ TEST_F(Printer, ReaderGoneMidJobIsWriteFaultKeepsWhatWasSent) {
 }
 
 TEST_F(Printer, ADeviceWithNoSpaceLeftIsOutOfPaper) {
+  if (const char* reason = PrinterStatusRequestUnanswered()) GTEST_SKIP() << reason;
   directory.Write("README.007", "one\r\ntwo\r\n");
   Choose("/dev/full");
   EXPECT_EQ(RunWithKeys(TypedSlowly("PSE*")), DeviceOutOfPaper);

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "support/device_requests.h"
 #include "support/printing_runs.h"
 #include "support/test_support.h"
 
@@ -72,6 +73,7 @@ class TerminalPrinter : public ::testing::Test {
 };
 
 TEST_F(TerminalPrinter, ASerialPrinterGetsEveryByteUnchanged) {
+  if (const char* reason = PrinterStatusRequestUnanswered()) GTEST_SKIP() << reason;
   termios modes;
   ASSERT_EQ(tcgetattr(terminal.Slave, &modes), 0);
   ASSERT_NE(modes.c_oflag & OPOST, 0u) << "the line starts with output processing";
