@@ -1,7 +1,12 @@
 #include "bench/bench_files.h"
 
+#include <archive.h>
+#include <archive_entry.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -110,4 +115,35 @@ std::string OneLineFile(std::uint64_t bytes) {
     }
     std::fwrite("\r\n", 1, 2, file);
   });
+}
+
+std::string IssueArchiveOf(const std::string& file) {
+  std::string path = file + ".zip";
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) return path;
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::pair<const char*, std::string> entries[] = {
+      {"README.007", "Benchmark issue.\r\nThree lines.\r\nEnd.\r\n"}, {"FILE1.007", text.str()}};
+  std::string partial = path + ".partial";
+  archive* writer = archive_write_new();
+  bool written = archive_write_set_format_zip(writer) == ARCHIVE_OK &&
+                 archive_write_set_options(writer, "zip:compression=deflate") == ARCHIVE_OK &&
+                 archive_write_open_filename(writer, partial.c_str()) == ARCHIVE_OK;
+  for (const auto& [name, bytes] : entries) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, name);
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
+    written = written && archive_write_header(writer, entry) == ARCHIVE_OK &&
+              archive_write_data(writer, bytes.data(), bytes.size()) == static_cast<la_ssize_t>(bytes.size());
+    archive_entry_free(entry);
+  }
+  written = archive_write_close(writer) == ARCHIVE_OK && written;
+  archive_write_free(writer);
+  if (!written) throw std::runtime_error("cannot write " + partial);
+  std::filesystem::rename(partial, path);
+  return path;
 }

@@ -27,3 +27,8 @@ std::string BinaryFile(std::uint64_t bytes);
 
 // A file that is one line of the given length, then CR LF. Returns its path.
 std::string OneLineFile(std::uint64_t bytes);
+
+// A ZIP archive (deflated) of the issue ZOP is measured on: the file as
+// FILE1.007 and the three-line README.007 of MakeIssueDirectory. Returns its
+// path.
+std::string IssueArchiveOf(const std::string& file);

@@ -22,6 +22,8 @@ void PagingFigures(BenchRun& run);
 void StartFigures(BenchRun& run);
 // Peak resident memory after paging four files.
 void MemoryFigures(BenchRun& run);
+// Peak resident memory paging the issue from a 10 MB archive.
+void ArchiveFigures(BenchRun& run);
 // Line reading against cat, and the title's length.
 void LineReadingFigures(BenchRun& run);
 void TitleLengthFigure(BenchRun& run);

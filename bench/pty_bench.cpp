@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
       {"page turns, typed ahead, idle, title prompt", PagingFigures},
       {"start to first frame", StartFigures},
       {"peak memory", MemoryFigures},
+      {"peak memory from an archive", ArchiveFigures},
       {"line reading", LineReadingFigures},
       {"title length", TitleLengthFigure},
   };

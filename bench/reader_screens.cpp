@@ -91,8 +91,11 @@ ScreenTest LessPage(std::uint64_t firstLine, const std::u32string& prompt) {
 
 ScreenTest LessPrompt(const std::u32string& prompt) { return Shows({{25, prompt}}); }
 
-void StartZop(PtySession& session, const std::string& zop, const std::string& directory) {
-  StartSession(session, "zop", {zop}, directory);
+void StartZop(PtySession& session, const std::string& zop, const std::string& directory,
+              const std::string& archive) {
+  std::vector<std::string> arguments = {zop};
+  if (!archive.empty()) arguments.push_back(archive);
+  StartSession(session, "zop", arguments, directory);
   WaitForScreen(session, ZopTitleStarted(), 10, "the title's first frame");
 }
 

@@ -33,8 +33,10 @@ const std::u32string LessFirstPrompt = U"FILE1.007";
 const std::u32string LessLaterPrompt = U":";
 const std::u32string LessEndPrompt = U"(END)";
 
-// Starts ZOP in the issue directory and waits for its first frame.
-void StartZop(PtySession& session, const std::string& zop, const std::string& directory);
+// Starts ZOP in the issue directory (on the archive, when one is named) and
+// waits for its first frame.
+void StartZop(PtySession& session, const std::string& zop, const std::string& directory,
+              const std::string& archive = "");
 // From the first frame: waits for the title's prompt and returns the title's
 // length in milliseconds, first frame to prompt.
 double PassTitle(PtySession& session);

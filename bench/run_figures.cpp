@@ -60,9 +60,9 @@ struct ZopPaging {
 // batches that ZOP works off before the next one, sized to take about a
 // tenth of a second each, so that few keys are left in flight at the end.
 ZopPaging ZopPeakAfterPaging(BenchRun& run, const std::string& directory, std::uint64_t fileBytes,
-                             double seconds) {
+                             double seconds, const std::string& archive = "") {
   PtySession zop;
-  StartZop(zop, run.Zop, directory);
+  StartZop(zop, run.Zop, directory, archive);
   run.TitleLengthsMs.push_back(PassTitle(zop));
   ReachMenu(zop);
   SendKeys(zop, "A");
@@ -190,6 +190,33 @@ void MemoryFigures(BenchRun& run) {
                         Fixed(static_cast<double>(zop.PeakKib) / static_cast<double>(less), 2),
                         std::string("<= 1.5 x less") + (file.ThreePointSix ? " and <= 3.6 MB" : ""), YesNo(met)});
   }
+}
+
+// The issue read from its archive: a ZIP of about 10 MB (1 MB quick) whose
+// FILE1.007 ZOP pages to its end, against less on the same file unpacked,
+// and against ZOP on the unpacked folder.
+void ArchiveFigures(BenchRun& run) {
+  std::string file = NumberedFile(run.Quick ? 60000 : 600000);
+  std::string archive = IssueArchiveOf(file);
+  std::string directory = MakeIssueDirectory(file);
+  const double pagingSeconds = run.Quick ? 10 : 90;
+  ZopPaging fromArchive = ZopPeakAfterPaging(run, directory, std::filesystem::file_size(file), pagingSeconds,
+                                             archive);
+  ZopPaging fromFolder = ZopPeakAfterPaging(run, directory, std::filesystem::file_size(file), pagingSeconds);
+  MemoryCase unpacked{"", file, LessPaging::ToTheEnd, false, false};
+  long less = LessPeakAfterPaging(unpacked, directory);
+  RemoveIssueDirectory(directory);
+  std::string name = Fixed(static_cast<double>(std::filesystem::file_size(archive)) / 1e6, 1) + " MB ZIP of " +
+                     Fixed(static_cast<double>(std::filesystem::file_size(file)) / 1e6, 1) + " MB";
+  std::string zopFigure = Megabytes(fromArchive.PeakKib) + " (folder: " + Megabytes(fromFolder.PeakKib) + ")";
+  if (fromArchive.FractionRead < 1) zopFigure += " (stopped after " + Fixed(pagingSeconds, 0) + " s)";
+  bool met = 2 * fromArchive.PeakKib <= 3 * less && fromArchive.FractionRead == 1 &&
+             static_cast<double>(fromArchive.PeakKib) <= 3.6e6 / 1024;
+  run.Rows.push_back({"peak RSS (VmHWM), MB, after paging FILE1.007 to its end from a " + name +
+                          " (zop ARCHIVE; less: the file unpacked)",
+                      zopFigure, Megabytes(less),
+                      Fixed(static_cast<double>(fromArchive.PeakKib) / static_cast<double>(less), 2),
+                      "<= 1.5 x less and <= 3.6 MB", YesNo(met)});
 }
 
 void LineReadingFigures(BenchRun& run) {

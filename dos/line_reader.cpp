@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // SSE2 where the processor has it, unless the build asks for the portable
 // path (ZOP_PORTABLE_LINE_READER); both read by the same rules.
@@ -16,6 +12,7 @@
 #endif
 
 #include "dos/console.h"
+#include "dos/issue_files.h"
 #include "dos/program_end.h"
 
 namespace {
@@ -113,13 +110,8 @@ void MapBuffer(TextFile& file) {
 std::size_t MoreBytes(TextFile& file) {
   if (file.Position < file.Limit || file.MarkFound) return file.Limit - file.Position;
   std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(TextFileBufferBytes, file.Unread));
-  ssize_t count = 0;
-  if (wanted > 0) {
-    do {
-      count = read(file.Descriptor, file.Buffer, wanted);
-    } while (count < 0 && errno == EINTR);
-  }
-  if (count < 0) FatalIoError(errno);
+  std::int64_t count = wanted > 0 ? ReadIssueFile(file.Handle, file.Buffer, wanted) : 0;
+  if (count < 0) FatalIoError(static_cast<int>(-count));
   file.Unread -= static_cast<std::uint64_t>(count);
   file.Position = 0;
   file.Filled = static_cast<std::size_t>(count);
@@ -212,16 +204,9 @@ bool TakeUntilCarriageReturn(TextFile& file, Text<80>& line) {
 }  // namespace
 
 bool OpenTextFileNamed(TextFile& file, const char* name) {
-  // Non-blocking, so that a FIFO in the place of a file cannot hang the open.
-  int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0) return false;
-  struct stat status;
-  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
-      fcntl(descriptor, F_SETFL, 0) != 0) {
-    close(descriptor);
-    return false;
-  }
-  file.Descriptor = descriptor;
+  int handle = OpenIssueFile(name);
+  if (handle < 0) return false;
+  file.Handle = handle;
   file.Position = file.Filled = file.Limit = 0;
   file.MarkFound = false;
   file.Unread = UINT64_MAX;
@@ -229,9 +214,9 @@ bool OpenTextFileNamed(TextFile& file, const char* name) {
 }
 
 void KeepTextFileToItsSize(TextFile& file) {
-  struct stat status;
-  if (fstat(file.Descriptor, &status) != 0) FatalIoError(errno);
-  file.Unread = static_cast<std::uint64_t>(status.st_size);
+  std::int64_t size = IssueFileSize(file.Handle);
+  if (size < 0) FatalIoError(static_cast<int>(-size));
+  file.Unread = static_cast<std::uint64_t>(size);
 }
 
 bool TextFileEnded(TextFile& file) { return Available(file) == 0; }
@@ -251,12 +236,14 @@ void ReadTextLine(TextFile& file, Text<80>& line) {
 }
 
 void CloseTextFile(TextFile& file) {
-  int descriptor = file.Descriptor;
-  file.Descriptor = -1;
-  if (descriptor >= 0 && close(descriptor) != 0) FatalIoError(errno);
+  int handle = file.Handle;
+  file.Handle = -1;
+  if (handle < 0) return;
+  int error = CloseIssueFile(handle);
+  if (error != 0) FatalIoError(error);
 }
 
 void CloseTextFileQuietly(TextFile& file) {
-  if (file.Descriptor >= 0) close(file.Descriptor);
-  file.Descriptor = -1;
+  if (file.Handle >= 0) CloseIssueFile(file.Handle);
+  file.Handle = -1;
 }

@@ -19,7 +19,7 @@ constexpr std::uint64_t TextFileServiceBytes = 8 << 20;
 constexpr std::size_t TextFileCopySlack = 80;
 
 struct TextFile {
-  int Descriptor = -1;
+  int Handle = -1;  // of the issue's files (dos/issue_files.h), or -1
   alignas(64) std::uint8_t Buffer[TextFileBufferBytes + TextFileCopySlack];
   // Bit b of word w is set when Buffer[64 w + b] is a CR before Limit, and
   // the bit of Limit itself is set too, so that a search for the next line
@@ -36,9 +36,8 @@ struct TextFile {
   std::uint64_t Unread = UINT64_MAX;  // bytes the reader may still take from the file
 };
 
-// Opens a regular file by its name, unchanged, in the current directory.
-// Anything that is not a regular file (a directory, a FIFO, a device) does
-// not open. Returns false on any failure.
+// Opens a file of the issue by its DOS name, through the issue's files that
+// are installed (dos/issue_files.h). Returns false when it does not open.
 template <std::size_t N>
 bool OpenTextFile(TextFile& file, const Text<N>& name);
 bool OpenTextFileNamed(TextFile& file, const char* name);

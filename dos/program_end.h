@@ -53,6 +53,7 @@ constexpr int DeviceGeneralFailure = 162;
 constexpr int TerminalRefusedExitCode = 200;  // the terminal cannot be used
 constexpr int UsageErrorExitCode = 201;       // the command line is not one the program takes
 constexpr int BadDirectoryExitCode = 202;     // the directory cannot be entered
+constexpr int BadArchiveExitCode = 203;       // the archive cannot be read
 
 // Start-of-run values: no message, no pending error.
 void ResetProgramEnd();

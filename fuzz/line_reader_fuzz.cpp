@@ -1,5 +1,5 @@
-// Random files through the line reader. The file is written out and read
-// back line by line until its end; every line must be at most 80 bytes, hold
+// Random files through the line reader. The file is read from memory, line
+// by line until its end; every line must be at most 80 bytes, hold
 // no CR, and be the start of its line in the file before the first 1Ah, as a
 // plain model of the reading rules splits it. The read must always end.
 //
@@ -9,18 +9,36 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
+#include "dos/issue_files.h"
 #include "dos/line_reader.h"
 
 namespace {
 
 constexpr std::size_t KeptBytes = 80;
 
-std::string FilePath;
+// The file, held in memory and read through the issue's files as the
+// program reads them.
+std::string Contents;
+std::size_t ReadAt = 0;
+
+int OpenContents(const char*) {
+  ReadAt = 0;
+  return 0;
+}
+std::int64_t ReadContents(int, std::uint8_t* bytes, std::size_t count) {
+  std::size_t given = std::min(count, Contents.size() - ReadAt);
+  std::memcpy(bytes, Contents.data() + ReadAt, given);
+  ReadAt += given;
+  return static_cast<std::int64_t>(given);
+}
+std::int64_t SizeOfContents(int) { return static_cast<std::int64_t>(Contents.size()); }
+int CloseContents(int) { return 0; }
+constexpr IssueFiles InMemory = {OpenContents, ReadContents, SizeOfContents, CloseContents};
 
 void Fail(const char* what) {
   std::fprintf(stderr, "line reader: %s\n", what);
@@ -62,8 +80,7 @@ std::vector<std::string> ModelLines(std::string_view contents) {
 // lines than bytes means the reader no longer moves.
 std::vector<std::string> ReaderLines(std::size_t fileBytes) {
   static TextFile file;
-  if (!OpenTextFileNamed(file, FilePath.c_str())) Fail("the file does not open");
-  unlink(FilePath.c_str());  // still readable once open; nothing is left, even after a crash
+  if (!OpenTextFileNamed(file, "FILE1.007")) Fail("the file does not open");
   std::vector<std::string> lines;
   for (;;) {
     bool atEnd = TextFileAtEnd(file);
@@ -81,19 +98,13 @@ std::vector<std::string> ReaderLines(std::size_t fileBytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // In memory where there is a tmpfs: every input is written to the file.
-  const char* directory = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  FilePath = std::string(directory) + "/zop-line-fuzz-" + std::to_string(getpid()) + ".007";
+  InstallIssueFiles(InMemory);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string contents = FileContents(data, size);
-  std::FILE* out = std::fopen(FilePath.c_str(), "wb");
-  if (!out || std::fwrite(contents.data(), 1, contents.size(), out) != contents.size() ||
-      std::fclose(out) != 0) {
-    Fail("the file cannot be written");
-  }
+  Contents = FileContents(data, size);
+  const std::string& contents = Contents;
 
   std::vector<std::string> lines = ReaderLines(contents.size());
   std::string_view beforeMark = std::string_view(contents).substr(0, contents.find('\x1a'));

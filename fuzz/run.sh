@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:?usage: fuzz/run.sh SECONDS}
 build=build/fuzz
-targets=(line_reader_fuzz console_write_fuzz key_decoder_fuzz frame_writer_fuzz)
+targets=(line_reader_fuzz console_write_fuzz key_decoder_fuzz frame_writer_fuzz issue_archive_fuzz)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZOP_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null

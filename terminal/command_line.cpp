@@ -1,7 +1,5 @@
 #include "terminal/command_line.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,19 +11,23 @@
 namespace {
 
 constexpr char HelpText[] =
-    "Usage: zop [DIRECTORY | --help | --version]\n"
+    "Usage: zop [DIRECTORY | ARCHIVE | --help | --version]\n"
     "Reads issue 7 of the disk magazine Zantrel Oskin Pelvane on an 80x25 terminal:\n"
     "the title, the editorial, the menu of the issue's files, a pager and printing.\n"
     "\n"
     "  DIRECTORY     read the issue from DIRECTORY instead of the current directory\n"
     "                (the package installs a sample issue in /usr/share/zop/issue)\n"
+    "  ARCHIVE       read the issue from an archive (ZIP, 7z, tar, tar.gz, tar.bz2,\n"
+    "                tar.xz), at its top or in the one folder in it with README.007,\n"
+    "                without unpacking it\n"
     "  -h, --help    show this help and exit\n"
     "  --version     show the name and version and exit\n"
     "\n"
+    "The issue's files are found whatever the case of their names.\n"
     "The printer is chosen by the environment variable ZOP_PRINTER.\n"
     "Keys, printing and exit codes: man zop\n";
 
-constexpr char UsageLine[] = "zop: usage: zop [DIRECTORY | --help | --version]\n";
+constexpr char UsageLine[] = "zop: usage: zop [DIRECTORY | ARCHIVE | --help | --version]\n";
 
 // Writes the help or the version; a failed write is an error, not a success.
 bool Show(const char* text, int* exitCode) {
@@ -48,8 +50,9 @@ bool Refuse(const char* problem, const char* argument, int* exitCode) {
 
 }  // namespace
 
-bool ReadCommandLine(int argc, const char* const* argv, int* exitCode) {
+bool ReadCommandLine(int argc, const char* const* argv, const char** issue, int* exitCode) {
   *exitCode = 0;
+  *issue = nullptr;
   if (argc <= 1) return true;
   const char* argument = argv[1];
   if (argc > 2) return Refuse("unexpected argument", argv[2], exitCode);
@@ -58,13 +61,6 @@ bool ReadCommandLine(int argc, const char* const* argv, int* exitCode) {
   }
   if (std::strcmp(argument, "--version") == 0) return Show(ZOP_NAME " " ZOP_VERSION "\n", exitCode);
   if (argument[0] == '-') return Refuse("unknown option", argument, exitCode);
-  if (chdir(argument) != 0) {
-    int error = errno;
-    char shown[QuotedNameSize];
-    std::fprintf(stderr, "zop: cannot read an issue in '%s': %s\n",
-                 QuoteName(argument, shown, sizeof shown), std::strerror(error));
-    *exitCode = BadDirectoryExitCode;
-    return false;
-  }
+  *issue = argument;
   return true;
 }

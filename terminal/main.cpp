@@ -7,6 +7,7 @@
 #include "reader/reader_run.h"
 #include "terminal/backend.h"
 #include "terminal/command_line.h"
+#include "terminal/issue_source.h"
 #include "terminal/printer_device.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +15,9 @@ int main(int argc, char** argv) {
   // where the locale's is UTF-8.
   std::setlocale(LC_CTYPE, "");
   int exitCode = 0;
-  if (!ReadCommandLine(argc, argv, &exitCode)) return exitCode;
+  const char* issue;
+  if (!ReadCommandLine(argc, argv, &issue, &exitCode)) return exitCode;
+  if (!OpenIssue(issue, &exitCode)) return exitCode;
   std::setlocale(LC_ALL, "");
   // The reports stay in glibc's own words, whatever the locale.
   DescribeSystemError = strerrordesc_np;

@@ -13,6 +13,8 @@ packages=(
   "g++ /usr/bin/g++"
   "pkg-config /usr/bin/pkg-config"
   "libncurses-dev /usr/include/term.h"
+  "libarchive-dev /usr/include/archive.h"
+  "libarchive-tools /usr/bin/bsdtar"
   "libgtest-dev /usr/include/gtest/gtest.h"
   "libbenchmark-dev /usr/include/benchmark/benchmark.h"
   "tmux /usr/bin/tmux"
@@ -42,6 +44,7 @@ packages=(
   "libncurses-dev:arm64 /usr/lib/aarch64-linux-gnu/pkgconfig/tinfo.pc"
   "libgtest-dev:arm64 /usr/lib/aarch64-linux-gnu/libgtest.a"
   "libstdc++6:arm64 /usr/lib/aarch64-linux-gnu/libstdc++.so.6"
+  "libarchive-dev:arm64 /usr/lib/aarch64-linux-gnu/pkgconfig/libarchive.pc"
   "qemu-user-static /usr/bin/qemu-aarch64-static"
 )
 

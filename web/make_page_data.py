@@ -4,8 +4,8 @@ glyph of every byte of code page 437, taken from GNU Unifont (Debian package
 unifont, unifont.hex) for the characters that the code page table
 (dos/code_page_437.h) gives each byte; and the sixteen colours of the
 PC palette (dos/pc_palette.h); and the characters of the code page,
-which the page needs for the UTF-8 copy of a print job and for the names
-in a ZIP archive.
+which the page needs for the UTF-8 copy of a print job, for the names in
+a ZIP archive and for the screen's text.
 
 Usage: make_page_data.py UNIFONT_HEX CODE_PAGE_HEADER PALETTE_HEADER OUTPUT_JS
 """

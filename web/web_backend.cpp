@@ -89,7 +89,7 @@ void PauseOnPage(int milliseconds) {
 }
 
 void NoteKeyRead() {
-  zop_key_read(ShellState.ViewHandle.Descriptor >= 0 ? 1 : 0, ShellState.LastKey);
+  zop_key_read(ShellState.ViewHandle.Handle >= 0 ? 1 : 0, ShellState.LastKey);
 }
 
 }  // namespace

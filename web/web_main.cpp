@@ -6,9 +6,11 @@
 #include <emscripten.h>
 
 #include "dos/console.h"
+#include "dos/issue_files.h"
 #include "dos/program_end.h"
 #include "reader/reader_run.h"
 #include "web/web_backend.h"
+#include "web/web_issue_files.h"
 #include "web/web_printer.h"
 
 namespace {
@@ -27,6 +29,7 @@ EM_JS(void, zop_wait_for_fresh_start, (), {
 }  // namespace
 
 int main() {
+  InstallIssueFiles(WebIssueFiles);
   for (;;) {
     char folder[64];
     zop_issue_folder(folder, sizeof folder);

@@ -30,7 +30,7 @@ std::size_t BytesSinceYield = 0;
 
 void Write(const std::uint8_t* bytes, std::size_t count, bool closesJob) {
   // Only a whole-file job reads the file through PrintHandle.
-  bool wholeFile = ShellState.PrintHandle.Descriptor >= 0;
+  bool wholeFile = ShellState.PrintHandle.Handle >= 0;
   if (zop_printer_write(bytes, static_cast<int>(count), closesJob ? 1 : 0, ShellState.CurrentFile.Chars,
                         static_cast<int>(ShellState.CurrentFile.Length), wholeFile ? 1 : 0) != 0) {
     FatalIoError(DeviceOutOfPaper);

@@ -1,15 +1,13 @@
 // The page's side of zop: paints the 80x25 text page on the canvas, collects
-// key presses, runs the timers of pauses and blink, and plays the printer;
-// the reader's own copy is issue_copy.js's, the print jobs print_jobs.js's.
+// key presses, runs the timers of pauses, and plays the printer; the
+// reader's own copy is issue_copy.js's, the print jobs print_jobs.js's, and
+// the screen's size, blinking and text and the touch keys have files of
+// their own (screen_scale.js and the others that zop.js starts).
 // Nothing read from an issue file ever reaches the page's markup: the screen
 // is drawn pixel by pixel, and messages are set as plain text.
 var ZopPage = (function () {
   "use strict";
   var Columns = 80, Rows = 25, CellBytes = 2, PageBytes = Columns * Rows * CellBytes;
-  var CellWidth = 9, CellHeight = 16;  // the VGA text cell: 8 pixels of glyph and a gap
-  var BlinkBit = 0x80;
-  var TextBlinkMs = 229, CursorBlinkMs = 114;  // the VGA's 16 and 8 frames at 70 Hz
-  var CursorFirstLine = 10, CursorLastLine = 13;  // scan lines 5 to 6 of an 8-line cell
   var MaxWaitingKeys = 1024;
   var OwnFolder = "/own", SampleFolder = "/issue";
   // Status bytes of the printer as the BIOS gives them.
@@ -17,16 +15,16 @@ var ZopPage = (function () {
   var IgnoredKeys = ["Shift", "Control", "Alt", "AltGraph", "Meta", "OS", "Fn", "CapsLock",
                      "NumLock", "ScrollLock", "Dead", "Process", "Unidentified"];
 
-  var canvas, context, image, pixels, colours, glyphs;
+  var canvas, context, image, pixels, colours, glyphs, raster;
   var shown = new Uint8Array(PageBytes);   // the page as painted
   var cursor = {column: 1, row: 1, visible: false};
-  var blinkTimer = null, textBlinkOn = true, cursorBlinkOn = true;
   var keyPresses = [], keyWaiter = null, sleepWaiter = null, sleepTimer = null;
   var freshStartAsked = false, freshStartWaiter = null;
   var folder = SampleFolder, ownFileCount = 0;
   var audio = null;
-  var timings = {keyToPaintMs: [], keyToFrameMs: [], firstTitleFrameMs: null};
+  var timings = {keyToPaintMs: [], keyToFrameMs: [], firstTitleFrameMs: null, suspendedStackBytes: 0};
   var keyPressedAt = null;
+  var listeners = {frame: [], wait: []};
 
   function byId(id) { return document.getElementById(id); }
 
@@ -39,32 +37,39 @@ var ZopPage = (function () {
   function startCanvas() {
     canvas = byId("screen");
     context = canvas.getContext("2d", {alpha: false});
+    colours = ZopPalette.map(opaque);  // the program's own palette, made at build time
+    ZopScreenBlink.start(colours);
+    glyphs = new Uint8Array(256 * ZopGlyphRaster.GlyphRows);
+    for (var i = 0; i < glyphs.length; i++) glyphs[i] = parseInt(ZopGlyphs.substr(i * 2, 2), 16);
+    ZopScreenScale.start(canvas, sizeCells);
+  }
+
+  // The canvas as ZopScreenScale lays it out, painted anew: black, and the
+  // cells from the origin on.
+  function sizeCells(layout) {
+    raster = ZopGlyphRaster.draw(glyphs, layout.cellWidth, layout.cellHeight);
+    raster.originX = layout.originX;
+    raster.originY = layout.originY;
+    canvas.width = layout.canvasWidth;
+    canvas.height = layout.canvasHeight;
     image = context.createImageData(canvas.width, canvas.height);
     pixels = new Uint32Array(image.data.buffer);
-    colours = ZopPalette.map(opaque);  // the program's own palette, made at build time
-    glyphs = new Uint8Array(256 * CellHeight);
-    for (var i = 0; i < glyphs.length; i++) glyphs[i] = parseInt(ZopGlyphs.substr(i * 2, 2), 16);
+    pixels.fill(colours[0]);
     for (var cell = 0; cell < Columns * Rows; cell++) paintCell(cell);
     context.putImageData(image, 0, 0);
+    ZopScreenBlink.place(layout, raster);
+    ZopScreenBlink.show(shown, cursor);
   }
 
   function paintCell(cell) {
     var character = shown[cell * 2], attribute = shown[cell * 2 + 1];
     var background = colours[attribute >> 4 & 7], foreground = colours[attribute & 15];
-    if ((attribute & BlinkBit) && !textBlinkOn) foreground = background;
-    // Line-drawing characters (C0h-DFh) carry their last column into the gap.
-    var lineDrawing = character >= 0xC0 && character <= 0xDF;
     var column = cell % Columns, row = (cell - column) / Columns;
-    var withCursor = cursor.visible && cursorBlinkOn &&
-                     cursor.column === column + 1 && cursor.row === row + 1;
-    var at = row * CellHeight * canvas.width + column * CellWidth;
-    for (var line = 0; line < CellHeight; line++, at += canvas.width) {
-      var bits = glyphs[character * CellHeight + line];
-      if (withCursor && line >= CursorFirstLine && line <= CursorLastLine) bits = 0x1FF;
-      else bits = bits << 1 | (lineDrawing ? bits & 1 : 0);
-      for (var x = 0; x < CellWidth; x++) {
-        pixels[at + x] = bits & (0x100 >> x) ? foreground : background;
-      }
+    var width = raster.width, height = raster.height, masks = raster.masks;
+    var at = (raster.originY + row * height) * canvas.width + raster.originX + column * width;
+    var mask = character * width * height;
+    for (var y = 0; y < height; y++, at += canvas.width, mask += width) {
+      for (var x = 0; x < width; x++) pixels[at + x] = masks[mask + x] ? foreground : background;
     }
   }
 
@@ -78,8 +83,8 @@ var ZopPage = (function () {
       left = Math.min(left, column); right = Math.max(right, column);
       top = Math.min(top, row); bottom = Math.max(bottom, row);
     });
-    context.putImageData(image, 0, 0, left * CellWidth, top * CellHeight,
-                         (right - left + 1) * CellWidth, (bottom - top + 1) * CellHeight);
+    context.putImageData(image, 0, 0, raster.originX + left * raster.width, raster.originY + top * raster.height,
+                         (right - left + 1) * raster.width, (bottom - top + 1) * raster.height);
   }
 
   // Shows lines of plain ASCII text on the screen, light grey on black, in
@@ -99,8 +104,6 @@ var ZopPage = (function () {
     startCanvas();
   }
 
-  function cursorCell() { return (cursor.row - 1) * Columns + cursor.column - 1; }
-
   function paint(pagePointer, column, row, cursorShown, bells) {
     var page = HEAPU8.subarray(pagePointer, pagePointer + PageBytes);
     var changed = [];
@@ -109,15 +112,20 @@ var ZopPage = (function () {
         changed.push(cell);
       }
     }
-    var moved = column !== cursor.column || row !== cursor.row || !!cursorShown !== cursor.visible;
-    if (moved && cursor.visible) changed.push(cursorCell());
     shown.set(page);
     cursor = {column: column, row: row, visible: !!cursorShown};
-    if (moved && cursor.visible) changed.push(cursorCell());
     paintCells(changed);
+    ZopScreenBlink.show(shown, cursor);
     if (bells > 0) beep();
     noteFrame();
-    scheduleBlink();
+    tell("frame");
+  }
+
+  // The page's other parts (the screen's text, the touch keys) follow the
+  // screen: "frame" after each painting, "wait" when the run waits for a
+  // key or has ended.
+  function tell(what) {
+    listeners[what].forEach(function (listener) { listener(shown); });
   }
 
   // What the timing log records: a key press to its page painted, and the
@@ -133,44 +141,6 @@ var ZopPage = (function () {
     if (timings.firstTitleFrameMs === null && shown[(7 * Columns + 24) * 2] === 0x5A) {
       timings.firstTitleFrameMs = now;
     }
-  }
-
-  function screenBlinks() {
-    for (var cell = 0; cell < Columns * Rows; cell++) {
-      if (shown[cell * 2 + 1] & BlinkBit) return true;
-    }
-    return false;
-  }
-
-  // Blinking text and the cursor change with time; the timer runs only while
-  // the screen shows either.
-  function scheduleBlink() {
-    if (blinkTimer !== null) return;
-    var blinks = screenBlinks();
-    if (!blinks && !cursor.visible) {
-      textBlinkOn = cursorBlinkOn = true;
-      return;
-    }
-    var period = cursor.visible ? CursorBlinkMs : TextBlinkMs;
-    blinkTimer = setTimeout(function () {
-      blinkTimer = null;
-      var now = performance.now();
-      var textOn = Math.floor(now / TextBlinkMs) % 2 === 0;
-      var cursorOn = Math.floor(now / CursorBlinkMs) % 2 === 0;
-      var cells = [];
-      if (textOn !== textBlinkOn) {
-        textBlinkOn = textOn;
-        for (var cell = 0; cell < Columns * Rows; cell++) {
-          if (shown[cell * 2 + 1] & BlinkBit) cells.push(cell);
-        }
-      }
-      if (cursorOn !== cursorBlinkOn && cursor.visible) {
-        cursorBlinkOn = cursorOn;
-        cells.push(cursorCell());
-      }
-      paintCells(cells);
-      scheduleBlink();
-    }, period - performance.now() % period);
   }
 
   function beep() {
@@ -196,16 +166,18 @@ var ZopPage = (function () {
            (altGraph ? 8 : 0);
   }
 
-  function isControl(target) {
-    return target && /^(INPUT|SELECT|BUTTON|TEXTAREA|A)$/.test(target.tagName);
-  }
-
+  // Keys typed on the screen; the browser's own keys stay the browser's.
   function onKeyDown(event) {
     if (event.metaKey || event.isComposing || IgnoredKeys.indexOf(event.key) >= 0) return;
-    if (isControl(event.target)) return;
+    if (ZopBrowserKeys.keeps(event)) return;
     event.preventDefault();
+    pressKey(event.key, modifiersOf(event));
+  }
+
+  // A key by the browser's name for it, from the keyboard or the touch keys.
+  function pressKey(key, modifiers) {
     if (keyPresses.length >= MaxWaitingKeys) return;  // a full keyboard buffer drops the key
-    keyPresses.push({key: event.key, modifiers: modifiersOf(event)});
+    keyPresses.push({key: key, modifiers: modifiers});
     // The log times the answer to a key the program was waiting for.
     if (keyWaiter) keyPressedAt = performance.now();
     wake(keyWaiter);
@@ -219,7 +191,25 @@ var ZopPage = (function () {
       clearTimeout(sleepTimer);
     }
     if (waiter === freshStartWaiter) freshStartWaiter = null;
+    noteSuspendedStack();
     waiter();
+  }
+
+  function wakeSoon(waiter) {
+    setTimeout(function () {
+      noteSuspendedStack();
+      waiter();
+    }, 0);
+  }
+
+  // The bytes of the program's stack that Asyncify saved when the program
+  // last suspended: the timing log's deepest figure tells how much of
+  // ASYNCIFY_STACK_SIZE the program needs.
+  function noteSuspendedStack() {
+    var data = Asyncify.currData;
+    if (!data) return;
+    var used = HEAP32[data >> 2] - (HEAP32[(data >> 2) + 1] - Asyncify.StackSize);
+    timings.suspendedStackBytes = Math.max(timings.suspendedStackBytes, used);
   }
 
   function nextKeyPress(namePointer, size) {
@@ -230,14 +220,15 @@ var ZopPage = (function () {
   }
 
   function sleep(milliseconds, wakeUp) {
-    if (freshStartAsked) return setTimeout(wakeUp, 0);
+    if (freshStartAsked) return wakeSoon(wakeUp);
     sleepWaiter = wakeUp;
     sleepTimer = setTimeout(function () { wake(sleepWaiter); }, milliseconds);
   }
 
   function waitForKeyPress(wakeUp) {
-    if (freshStartAsked || keyPresses.length > 0) return setTimeout(wakeUp, 0);
+    if (freshStartAsked || keyPresses.length > 0) return wakeSoon(wakeUp);
     keyWaiter = wakeUp;
+    tell("wait");
   }
 
   function askFreshStart() {
@@ -250,7 +241,7 @@ var ZopPage = (function () {
   }
 
   function waitForFreshStart(wakeUp) {
-    if (freshStartAsked) return setTimeout(wakeUp, 0);
+    if (freshStartAsked) return wakeSoon(wakeUp);
     freshStartWaiter = wakeUp;
   }
 
@@ -272,6 +263,7 @@ var ZopPage = (function () {
         (message ? " " + message : "");
     byId("again").hidden = false;
     byId("again").focus();
+    tell("wait");
   }
 
   // --- the printer ---------------------------------------------------------
@@ -291,7 +283,7 @@ var ZopPage = (function () {
   }
 
   function startControls() {
-    window.addEventListener("keydown", onKeyDown);
+    byId("screen").addEventListener("keydown", onKeyDown);
     byId("again").addEventListener("click", askFreshStart);
     byId("sample").addEventListener("click", function () { folder = SampleFolder; askFreshStart(); });
     ZopIssueCopy.start(OwnFolder, function (fileCount) {
@@ -299,9 +291,6 @@ var ZopPage = (function () {
       ownFileCount = fileCount;
       askFreshStart();
     });
-    new ResizeObserver(function () {
-      document.documentElement.style.setProperty("--bar-height", byId("bar").offsetHeight + "px");
-    }).observe(byId("bar"));
     byId("printer").addEventListener("change", function () { canvas.focus(); });
     canvas.addEventListener("click", function () { canvas.focus(); });
     canvas.focus();
@@ -315,7 +304,16 @@ var ZopPage = (function () {
   window.zopTimings = timings;
 
   return {
-    start: function () { startCanvas(); startControls(); },
+    start: function () {
+      startCanvas();
+      startControls();
+      ZopScreenText.start();
+      ZopTouchKeys.start();
+      ZopScreenPointer.start();
+      ZopPageButtons.start();
+    },
+    on: function (what, listener) { listeners[what].push(listener); },
+    pressKey: pressKey,
     showNotServed: function () {
       showText(ZopServing.notServedText);
       byId("state").textContent = "This page must be served by a web server; the screen says how.";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line: --help, -h and --version answer on standard output with
 # exit code 0; an unknown option or an extra argument is a usage error (201),
-# a directory that cannot be entered another (202), both on standard error.
+# a directory that cannot be entered another (202), a file that is no archive
+# of the issue a third (203), all on standard error.
 # These rows run with no terminal at all: had zop touched the terminal first,
 # it would end with "zop: standard input is not a terminal" and exit code 200.
 # Then zop DIRECTORY in tmux reads the issue of that directory, given by an
@@ -15,7 +16,7 @@ e2e_begin command_line "$@"
 version=$(sed -n 's/^project(zop VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
 [[ -n $version ]] || fail "no project version in CMakeLists.txt"
 # The help's first line and the usage error's line name the same usage.
-synopsis='zop [DIRECTORY | --help | --version]'
+synopsis='zop [DIRECTORY | ARCHIVE | --help | --version]'
 usage="zop: usage: $synopsis"
 cannot_read='zop: cannot read an issue in'
 
@@ -54,7 +55,8 @@ rows=(
   "two_directories|$work/issue $work/issue|201||zop: unexpected argument '$work/issue'\\n$usage"
   "missing_directory|$work/nowhere|202||$cannot_read '$work/nowhere': No such file or directory"
   "empty_argument|''|202||$cannot_read '': No such file or directory"
-  "a_file|$work/plain-file|202||$cannot_read '$work/plain-file': Not a directory"
+  "a_file|$work/plain-file|203||$cannot_read '$work/plain-file': neither a folder nor an archive of a kind zop reads (ZIP, 7z, tar, tar.gz, tar.bz2, tar.xz): 'Unrecognized archive format'"
+  "below_a_file|$work/plain-file/x|202||$cannot_read '$work/plain-file/x': Not a directory"
   "unenterable_directory|$work/locked|202||$cannot_read '$work/locked': Permission denied"
 )
 

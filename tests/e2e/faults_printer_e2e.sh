@@ -347,6 +347,27 @@ printer_is_the_article() {
   job_completes "$issue/README.007"
 }
 
+# The README's recipe for a printer of today, exactly as given there: each
+# job through iconv to the spooler. A stand-in lp first on PATH keeps what it
+# gets: the page as UTF-8, its box-drawing characters intact.
+printer_recipe_iconv_to_lp() {
+  mkdir -p "$work/bin"
+  printf '#!/bin/sh\ncat >>%q\n' "$work/spooled" >"$work/bin/lp"
+  chmod +x "$work/bin/lp"
+  printf '\xc9\xcd\xcd\xbb\r\n\xba Box \xba\r\n\xc8\xcd\xcd\xbc\r\n' >"$issue/README.007"
+  use_printer '|iconv -f CP437 -t UTF-8 | lp' "PATH=$work/bin:$PATH"
+  start_zop
+  pass_title
+  wait_for_row 25 "$end_prompt" || fail "no end prompt"
+  send p
+  wait_for_row 25 "$choice_prompt" || fail "no print dialogue"
+  send s
+  wait_for_row 25 "$end_prompt" 30 || fail "the prompt did not come back after the job"
+  { printf '╔══╗\r\n║ Box ║\r\n╚══╝\r\n'; printf '\r\n%.0s' {1..20}; printf '\f\r\n'; } >"$work/expected"
+  cmp -s "$work/spooled" "$work/expected" || fail "lp got $(od -c "$work/spooled" | head -5)"
+  leave_program
+}
+
 # A printer file that may not be written (immutable) gives error 1, EPERM,
 # an exit code of its own, not the one for a terminal that cannot be used.
 printer_file_not_permitted() {
@@ -382,4 +403,5 @@ run_table \
   "printer_is_the_readers_terminal|0|" \
   "printer_file_size_limit|159|zop: Runtime error 159: printer out of paper." \
   "printer_is_the_article|0|" \
-  "printer_file_not_permitted|1|zop: Runtime error 1: Operation not permitted."
+  "printer_file_not_permitted|1|zop: Runtime error 1: Operation not permitted." \
+  "printer_recipe_iconv_to_lp|0|"

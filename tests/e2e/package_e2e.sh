@@ -54,7 +54,7 @@ grep -qE '^lib(stdc\+\+|gcc_s)\.' <<<"$needed" && fail "the packaged zop links a
 grep -qa '__gxx_personality_v0\|St9exception' "$binary" &&
   fail "the packaged zop holds a copy of the C++ runtime"
 
-# --- Depends: a package for every library the program links, and no other ---------
+# --- Depends: a package for every library the program links or loads, and no other
 package_of() {
   local path real
   real=$(realpath "$1")
@@ -75,10 +75,21 @@ for library in $needed; do
   grep -qxF "$owner" "$work/depends.txt" ||
     fail "zop links $library (from $owner), but the package depends on: $(paste -sd' ' "$work/depends.txt")"
 done
+# The library zop loads to read an archive, by the file name in the binary.
+loaded=$(strings -a "$binary" | grep -x 'libarchive\.so\.[0-9]*') || fail "zop names no libarchive to load"
+loaded_path=$(ldconfig -p | awk -v lib="$loaded" '$1 == lib { print $NF; exit }')
+[[ -n $loaded_path ]] || fail "$loaded is not installed"
+owner=$(package_of "$loaded_path") || fail "no installed package owns $loaded_path"
+echo "$owner" >>"$work/owners.txt"
+grep -qxF "$owner" "$work/depends.txt" ||
+  fail "zop loads $loaded (from $owner), but the package depends on: $(paste -sd' ' "$work/depends.txt")"
 while read -r dependency; do
   grep -qxF "$dependency" "$work/owners.txt" ||
     fail "the package depends on $dependency, whose libraries zop does not link ($(paste -sd' ' <<<"$needed"))"
 done <"$work/depends.txt"
+# The archives are read through the distribution's libarchive.
+grep -qxF libarchive13 "$work/depends.txt" ||
+  fail "the package does not depend on libarchive13: $(paste -sd' ' "$work/depends.txt")"
 
 # --- One version and one release date, the project's --------------------------------
 version=$(sed -n 's/^project(zop VERSION \([0-9.]*\) .*/\1/p' "$source_dir/CMakeLists.txt")

@@ -62,7 +62,7 @@ TEST_F(Pager, FirstPageShowsStatus21LinesAndMidFilePrompt) {
   EXPECT_EQ(AttributeAt(screen, 10, 25), 0x1F) << "white on blue";
   EXPECT_EQ(AttributeAt(screen, 1, 25) & 0x70, 0x10) << "the whole row blue";
   EXPECT_EQ(ShellState.LastKey, 'E');
-  EXPECT_EQ(ShellState.ViewHandle.Descriptor, -1) << "closed on return";
+  EXPECT_EQ(ShellState.ViewHandle.Handle, -1) << "closed on return";
   EXPECT_EQ(Screen.WindowTop, 25) << "returns in the prompt row";
 }
 

@@ -32,10 +32,10 @@ off_t OffsetAtBreak = -1;
 // Presses the break key once the long line has been read into for a while,
 // then serves the scripted keys as usual.
 void PollBreakingInLongLine() {
-  if (OffsetAtBreak < 0 && Watched->Descriptor >= 0) {
-    off_t offset = lseek(Watched->Descriptor, 0, SEEK_CUR);
+  if (OffsetAtBreak < 0 && Watched->Handle >= 0) {
+    off_t offset = lseek(Watched->Handle, 0, SEEK_CUR);
     if (offset >= static_cast<off_t>(4 * TextFileServiceBytes)) {
-      SharedOffset = dup(Watched->Descriptor);
+      SharedOffset = dup(Watched->Handle);
       OffsetAtBreak = offset;
       BreakRequested = 1;
     }

@@ -2,13 +2,14 @@
 // current directory, and whole runs of the reader through the test console.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/test_console.h"
 
 // A fresh directory in the build folder's scratch space, made the current
-// directory while it lives.
+// directory and the folder the issue's files are read from while it lives.
 class IssueDirectory {
  public:
   IssueDirectory();
@@ -30,3 +31,7 @@ int RunWithKeys(std::vector<ScriptedKey> keys);
 std::string NumberedLines(int count);
 
 std::string ReadWholeFile(const std::string& path);
+
+// The whole file of the issue by this DOS name, read through the issue's
+// files that are installed; none when it does not open.
+std::optional<std::string> ReadIssueFileThrough(const char* name);

@@ -74,19 +74,9 @@ function launchBrowser() {
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// How long any wait of the tests may take before it fails: long enough that a
-// busy machine does not run out of it, as no test asserts a time.
-const PatientMs = 120000;
-
-// Calls the async sample() every 20 ms until it returns true; fails after
-// timeoutMs, naming what was awaited.
-async function pollUntil(sample, what, timeoutMs = PatientMs) {
-  const until = Date.now() + timeoutMs;
-  while (!(await sample())) {
-    if (Date.now() > until) throw new Error(`timed out waiting for ${what}`);
-    await sleep(20);
-  }
-}
+// How long a wait on the page's own state may take before it counts as
+// failed: generous, so that a busy machine is never mistaken for a fault.
+const PatienceMs = 120000;
 
 // The text page as painted: 4000 bytes, a character and an attribute a cell.
 class Screen {
@@ -109,7 +99,7 @@ class Screen {
 async function screenOf(page) { return new Screen(await page.evaluate(() => window.zopScreen())); }
 
 // Polls the page until test(screen) holds; fails with the screen shown.
-async function waitForScreen(page, test, what, timeoutMs = PatientMs) {
+async function waitForScreen(page, test, what, timeoutMs = PatienceMs) {
   const until = Date.now() + timeoutMs;
   let screen;
   for (;;) {
@@ -120,7 +110,7 @@ async function waitForScreen(page, test, what, timeoutMs = PatientMs) {
   }
 }
 
-async function waitForExit(page, timeoutMs = PatientMs) {
+async function waitForExit(page, timeoutMs = PatienceMs) {
   await page.waitForFunction(() => window.zopExitCode !== null, {timeout: timeoutMs, polling: 20});
   return page.evaluate(() => window.zopExitCode);
 }
@@ -186,5 +176,5 @@ function readPng(png) {
   return {width, height, rgb};
 }
 
-module.exports = {serve, serveUnder, launchBrowser, sleep, PatientMs, pollUntil, Screen, screenOf,
-                  waitForScreen, waitForExit, issueLines, printedJob, readPng};
+module.exports = {serve, serveUnder, launchBrowser, sleep, PatienceMs, Screen, screenOf, waitForScreen, waitForExit,
+                  issueLines, printedJob, readPng};

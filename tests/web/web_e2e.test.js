@@ -3,7 +3,7 @@
 // issue built in, the reader's own copy chosen on the page. Each test reads
 // the 80x25 text page the page exposes.
 // Figures go to the timing log (argument ZOP_WEB_TIMING_LOG); no test
-// asserts a time, and every wait is patient (PatientMs).
+// asserts a time.
 "use strict";
 
 const assert = require("node:assert/strict");
@@ -14,8 +14,8 @@ const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
 const {after, before, describe, test} = require("node:test");
-const {serve, serveUnder, launchBrowser, sleep, PatientMs, pollUntil, screenOf, waitForScreen, waitForExit,
-       issueLines, printedJob, readPng} = require("./lib.js");
+const {serve, serveUnder, launchBrowser, sleep, PatienceMs, screenOf, waitForScreen, waitForExit, issueLines,
+       printedJob, readPng} = require("./lib.js");
 
 const sourceDir = path.resolve(__dirname, "../..");
 const siteDir = process.env.ZOP_WEB_DIR || path.join(sourceDir, "build/web");
@@ -30,12 +30,12 @@ const PcBrown = 0xaa5500, DarkYellow = 0xaaaa00, PcBlue = 0x0000aa;
 
 let server, browser;
 
-// The suites but "figures" run side by side in the one browser, each of its
-// own pages (their waits are patient), after the figures have been taken
-// alone; the last lines of this file start them.
+// The suites but "figures" run side by side in the one browser, each test on
+// pages of its own (their waits are patient), after the figures have been
+// taken alone; the last lines of this file start them.
 const sideBySideSuites = [];
 const sideBySide = (...suite) => sideBySideSuites.push(suite);
-const figures = {keyToPaintMs: [], keyToFrameMs: []};
+const figures = {keyToPaintMs: [], keyToFrameMs: [], suspendedStackBytes: 0};
 
 before(async () => {
   server = await serve(siteDir);
@@ -53,7 +53,7 @@ after(async () => {
 async function openReader(t, contextOptions = {}) {
   const context = await browser.createBrowserContext(contextOptions);
   const page = await context.newPage();
-  page.setDefaultTimeout(PatientMs);
+  page.setDefaultTimeout(PatienceMs);
   const errors = [];
   page.on("pageerror", (error) => errors.push(error.message));
   page.on("dialog", (dialog) => {
@@ -65,6 +65,7 @@ async function openReader(t, contextOptions = {}) {
     if (timings) {
       figures.keyToPaintMs.push(...timings.keyToPaintMs);
       figures.keyToFrameMs.push(...timings.keyToFrameMs);
+      figures.suspendedStackBytes = Math.max(figures.suspendedStackBytes, timings.suspendedStackBytes);
     }
     await context.close();
     assert.deepEqual(errors, [], "the page reported no error");
@@ -79,6 +80,26 @@ async function startReader(t, setup, contextOptions) {
   await page.goto(server.url);
   await waitForScreen(page, (screen) => screen.char(25, 8) === 0x5a, "the title's Z");
   return page;
+}
+
+// Screenshots of the menu's % until it has been seen drawn (light cyan) and
+// hidden (its cell all light grey) in its own cell, however slowly the
+// machine runs.
+async function percentBlinks(page) {
+  const percentCell = await page.evaluate(() => {
+    const {cellWidth, cellHeight, originX, originY, canvasPixelRatio} = window.zopScreenLayout();
+    const box = document.getElementById("screen").getBoundingClientRect();
+    return {x: box.left + (originX + 21 * cellWidth) / canvasPixelRatio,
+            y: box.top + (originY + 19 * cellHeight) / canvasPixelRatio,
+            width: cellWidth / canvasPixelRatio, height: cellHeight / canvasPixelRatio};
+  });
+  const seen = new Set(), until = Date.now() + PatienceMs;
+  while (seen.size < 2) {
+    assert.ok(Date.now() < until, `the % is drawn and hidden in turn (seen: ${[...seen]})`);
+    const {rgb} = readPng(await page.screenshot({type: "png", clip: percentCell}));
+    if (rgb.includes(0x55ffff)) seen.add("drawn");
+    if (rgb.every((pixel) => pixel === 0xaaaaaa)) seen.add("hidden");
+  }
 }
 
 const titleGone = (screen) => screen.text(1, 1, 21) === "File being viewed -- ";
@@ -129,13 +150,14 @@ sideBySide("the browser edition", {concurrency: true}, () => {
     assert.equal(screen.text(8, 25, 52), "Zantrel   Oskin   Pelvane...");
     assert.equal(screen.text(11, 26, 38), "Your Editor: ");
     assert.equal(screen.text(15, 1, 39), "        ZOP User interface written by: ");
+    // Watched until three colours have shown, however slowly the machine runs.
     const colours = new Set();
-    await pollUntil(async () => {
-      const attribute = (await screenOf(page)).attribute(26, 25);
+    await waitForScreen(page, (s) => {
+      const attribute = s.attribute(26, 25);
       assert.equal(attribute >> 4, 1, "the prompt row is blue");
       colours.add(attribute & 0x0f);
       return colours.size >= 3;
-    }, "the prompt to change colour twice");
+    }, "the prompt in three colours");
     for (const colour of colours) assert.ok(colour >= 2 && colour <= 15, `colour ${colour} is 2-15`);
   });
 
@@ -157,19 +179,7 @@ sideBySide("the browser edition", {concurrency: true}, () => {
     assert.equal(screen.attribute(4, 11), 0x7b, "the article's key in light cyan");
     assert.equal(screen.char(22, 20), 0x25);
     assert.equal(screen.attribute(22, 20), 0xfb, "the % in blinking light cyan");
-    const blinkStates = await page.evaluate(async (timeoutMs) => {
-      const context = document.getElementById("screen").getContext("2d");
-      const states = new Set();
-      for (const until = Date.now() + timeoutMs; states.size < 2 && Date.now() < until;) {
-        const cell = context.getImageData(21 * 9, 19 * 16, 9, 16).data;
-        let lit = 0;
-        for (let at = 0; at < cell.length; at += 4) if (cell[at] === 0x55 && cell[at + 1] === 0xff) lit++;
-        states.add(lit > 0);
-        await new Promise((resolve) => setTimeout(resolve, 40));
-      }
-      return Array.from(states).sort();
-    }, PatientMs);
-    assert.deepEqual(blinkStates, [false, true], "the % is drawn and hidden in turn");
+    await percentBlinks(page);
     assert.equal(screen.attribute(1, 1), 0x0f);
 
     await page.keyboard.press("b");
@@ -316,19 +326,23 @@ sideBySide("the browser edition", {concurrency: true}, () => {
   });
 
   test("a screenshot shows the PC palette: brown is not dark yellow", async (t) => {
-    // Holds the title's pause while the prompt is brown (colour 6 on blue),
-    // so that the screenshot catches that frame.
-    const page = await startReader(t, (p) => p.evaluateOnNewDocument(() => {
-      const schedule = window.setTimeout.bind(window);
-      window.setTimeout = (callback, ms, ...rest) => {
-        const screen = window.zopScreen && window.zopScreen();
-        if (!window.heldPause && screen && ms <= 50 && screen[(24 * 80 + 25) * 2 + 1] === 0x16) {
-          window.heldPause = callback;
-          return 0;
-        }
-        return schedule(callback, ms, ...rest);
+    // Holds the title's pause that follows a frame with the prompt in brown
+    // (colour 6 on blue), so that the screenshot catches that frame. A pause
+    // that a busy machine skips holds nothing; a later round of the colour
+    // cycle brings brown again.
+    const page = await startReader(t);
+    await page.evaluate(() => {
+      const paint = ZopPage.paint, sleep = ZopPage.sleep;
+      let brownShown = false;
+      ZopPage.paint = (...painted) => {
+        paint(...painted);
+        brownShown = window.zopScreen()[(24 * 80 + 25) * 2 + 1] === 0x16;
       };
-    }));
+      ZopPage.sleep = (milliseconds, wakeUp) => {
+        if (!brownShown || window.heldPause) return sleep(milliseconds, wakeUp);
+        window.heldPause = () => sleep(0, wakeUp);
+      };
+    });
     await page.waitForFunction(() => window.heldPause, {polling: 20});
     const canvas = await page.$("#screen");
     const {rgb} = readPng(await canvas.screenshot({type: "png"}));
@@ -378,10 +392,12 @@ sideBySide("the browser edition", {concurrency: true}, () => {
     }
     const emptyCells = await page.evaluate((rowCount, lengths) => {
       const context = document.getElementById("screen").getContext("2d");
+      const {cellWidth, cellHeight, originX, originY} = window.zopScreenLayout();
       const empty = [];
       for (let row = 0; row < rowCount; row++) {
         for (let column = 0; column < lengths[row]; column++) {
-          const cell = context.getImageData(column * 9, (3 + row) * 16, 9, 16).data;
+          const cell = context.getImageData(originX + column * cellWidth, originY + (3 + row) * cellHeight,
+                                            cellWidth, cellHeight).data;
           let lit = false;
           for (let at = 0; at < cell.length; at += 4) if (cell[at] || cell[at + 1] || cell[at + 2]) lit = true;
           const byte = window.zopScreen()[((3 + row) * 80 + column) * 2];
@@ -391,6 +407,330 @@ sideBySide("the browser edition", {concurrency: true}, () => {
       return empty;
     }, rows.length, rows.map((row) => row.length));
     assert.deepEqual(emptyCells, [], "every glyph drawn");
+  });
+});
+
+// --- every reader: touch, text, keyboard manners, a sharp screen ----------
+
+const MenuTaps = [  // the menu's lines: key, file, a cell of the line (column, row)
+  ["#", "README.007", 10, 23], ["A", "FILE1.007", 20, 11], ["B", "FILE2.007", 20, 12],
+  ["C", "FILE3.007", 20, 13], ["D", "FILE4.007", 20, 14], ["E", "FILE5.007", 20, 15],
+  ["F", "FILE6.007", 20, 16], ["!", "CONTACT.007", 10, 22], ["@", "DISTRIB.007", 50, 22],
+  ["%", "BBSLIST.FRM", 40, 20],
+];
+const TouchKeys = ["A", "B", "C", "D", "E", "F", "P", "S", "Q", "!", "@", "#", "%", "*", "Enter", "Ctrl+C"];
+const Phone = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+const LightBlue = 0x5555ff;
+
+const onPhone = (page) => page.setViewport(Phone);
+const tapKey = (page, key) => page.tap(`#touch-keys button[data-key="${key}"]`);
+
+async function tapCell(page, column, row) {
+  const box = await (await page.$("#screen")).boundingBox();
+  await page.touchscreen.tap(box.x + (column - 0.5) * box.width / 80, box.y + (row - 0.5) * box.height / 25);
+}
+
+// The screen's rows as the page's text gives them: code page 437 mapped,
+// blanks at the end dropped.
+async function screenRows(page) {
+  return page.evaluate(() => {
+    const bytes = window.zopScreen();
+    return Array.from({length: 25}, (_, row) => Array.from({length: 80}, (_, column) =>
+      ZopCodePage[bytes[(row * 80 + column) * 2]]).join("").replace(/[ \u00a0]+$/, ""));
+  });
+}
+
+// Reads a file of the sample issue to its end, page by page: each page must
+// show the file's next 21 lines (the last one the rest) under its prompt;
+// next(page) asks for the next page.
+async function readToEnd(page, name, next) {
+  const lines = latin1(issueLines(sampleFile(name))).map((line) => line.trimEnd());
+  for (let first = 0; ; first += 21) {
+    const shown = lines.slice(first, first + 21);
+    const expected = [...shown, ...Array(21 - shown.length).fill("")];
+    const full = shown.length === 21;
+    await waitForScreen(page, (s) => s.text(1, 1, 21 + name.length) === `File being viewed -- ${name}` &&
+        (full ? s.text(25, 10, 72) === MidFilePrompt : s.text(25, 18, 63) === EndPrompt) &&
+        pageLines(s, 21).every((line, index) => line === expected[index]),
+        `page ${first / 21 + 1} of ${name}`);
+    if (!full) return;
+    await next(page);
+  }
+}
+
+// Runs of one colour along a row (y) or a column (x) of a screenshot,
+// within [from, to): each run's start and length.
+function runsOf(png, colour, {x, y, from, to}) {
+  const runs = [];
+  for (let at = from; at < to; at++) {
+    const pixel = y !== undefined ? png.rgb[y * png.width + at] : png.rgb[at * png.width + x];
+    const last = runs[runs.length - 1];
+    if (pixel !== colour) continue;
+    if (last && last.start + last.length === at) last.length++;
+    else runs.push({start: at, length: 1});
+  }
+  return runs;
+}
+
+sideBySide("every reader", {concurrency: true}, () => {
+  test("a phone reads the whole sample issue with taps alone", async (t) => {
+    const page = await startReader(t, onPhone);
+    const keys = await page.$$eval("#touch-keys button", (buttons) => buttons.map((button) => {
+      const box = button.getBoundingClientRect();
+      return {text: button.textContent, width: box.width, height: box.height};
+    }));
+    assert.deepEqual(keys.map((key) => key.text), TouchKeys, "one button a key, named as the screen names it");
+    for (const key of keys) assert.ok(key.width >= 44 && key.height >= 44, `${key.text} is ${key.width}x${key.height}`);
+    const box = await (await page.$("#screen")).boundingBox();
+    assert.ok(box.width >= Phone.width * 0.95 && box.x >= 0 && box.x + box.width <= Phone.width,
+              `the screen spans the window's width (${box.x}, ${box.width})`);
+
+    await tapCell(page, 40, 12);  // the title: a tap is a key press
+    await readToEnd(page, "README.007", () => tapKey(page, "C"));
+    await tapKey(page, "E");
+    for (const [key, name, column, row] of MenuTaps) {
+      await waitForScreen(page, atMenu, `the menu before ${key}`);
+      await tapCell(page, column, row);
+      if (name === "FILE1.007") {  // a printed page on the way
+        await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "FILE1.007's first page");
+        await tapKey(page, "P");
+        await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt, "the print dialogue");
+        await tapKey(page, "S");
+        await page.waitForFunction(() => window.zopPrintJobs().length === 1, {polling: 20});
+      }
+      await readToEnd(page, name, () => tapKey(page, "C"));
+      await tapKey(page, "E");
+    }
+    const lines = issueLines(sampleFile("FILE1.007"));
+    const printed = await page.evaluate(() => window.zopPrintJobBytes(0, "cp437"));
+    assert.deepEqual(Buffer.from(printed), printedJob([...lines.slice(0, 21), Buffer.alloc(0), Buffer.alloc(0)]));
+    await waitForScreen(page, atMenu, "the menu before *");
+    await tapCell(page, 50, 23);
+    assert.equal(await waitForExit(page), 0);
+  });
+
+  test("the screen's text is in the document and the accessibility tree; the news tells the new page", async (t) => {
+    const page = await startAtMenu(t);
+    await page.keyboard.press("b");
+    await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "FILE2.007's first page");
+    await page.keyboard.press("c");
+    const lines = latin1(issueLines(sampleFile("FILE2.007")));
+    const second = lines.slice(21, 42).map((line) => line.trimEnd());
+    await waitForScreen(page, (s) => s.text(3).trimEnd() === second[0], "the second page");
+    const rows = await screenRows(page);
+    assert.deepEqual(rows.slice(2, 23), second, "the rows as the screen shows them");
+    assert.deepEqual(await page.$eval("#screen-text", (holder) => Array.from(holder.children, (row) => row.textContent)),
+                     rows, "the document holds the rows");
+    assert.ok((await page.evaluate(() => document.body.innerText)).includes(second[0]), "and its text shows them");
+    const line = second.find((each) => each.trim().length > 20).trim();
+    assert.equal(await page.evaluate((wanted) => window.find(wanted), line), true, "Find finds a row");
+    const names = [];
+    (function walk(node) {
+      if (node.name) names.push(node.name);
+      (node.children || []).forEach(walk);
+    })(await page.accessibility.snapshot({interestingOnly: false}));
+    assert.ok(names.some((name) => name.includes(line)), "the accessibility tree holds the row");
+    await page.waitForFunction((wanted) => document.getElementById("screen-news").textContent.includes(wanted),
+                               {polling: 20}, line);
+    const news = await page.$eval("#screen-news", (region) => region.textContent);
+    assert.ok(!news.includes("File being viewed"), "the status line did not change and is not told again");
+    assert.equal(await page.$eval("#screen-news", (region) => region.getAttribute("aria-live")), "polite");
+  });
+
+  test("Copy page copies the screen's rows; a drag across rows, by mouse or finger, copies those rows", async (t) => {
+    const page = await startAtMenu(t);
+    await page.browserContext().overridePermissions(server.url, ["clipboard-read", "clipboard-sanitized-write"]);
+    const session = await page.createCDPSession();
+    await session.send("Emulation.setFocusEmulationEnabled", {enabled: true});
+    const rows = await screenRows(page);
+    await page.click("#copy-page");
+    await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied the page.", {polling: 20});
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), rows.join("\n") + "\n");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the screen has the keys again");
+
+    const box = await (await page.$("#screen")).boundingBox();
+    const rowY = (row) => box.y + (row - 0.5) * box.height / 25;
+    await page.mouse.move(box.x + box.width / 3, rowY(11));
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width / 2, rowY(13), {steps: 4});
+    await page.mouse.up();
+    await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 11 to 13.",
+                               {polling: 20});
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), rows.slice(10, 13).join("\n") + "\n");
+    assert.ok(atMenu(await screenOf(page)), "a drag presses no key");
+
+    // A finger on a phone, after the mouse: the clipboard is the browser's
+    // own, one for every test, so the two copies are made one after the other.
+    const phone = await startAtMenu(t, onPhone);
+    await phone.browserContext().overridePermissions(server.url, ["clipboard-read", "clipboard-sanitized-write"]);
+    await (await phone.createCDPSession()).send("Emulation.setFocusEmulationEnabled", {enabled: true});
+    const phoneRows = await screenRows(phone);
+    const phoneBox = await (await phone.$("#screen")).boundingBox();
+    const phoneRowY = (row) => phoneBox.y + (row - 0.5) * phoneBox.height / 25;
+    const middle = phoneBox.x + phoneBox.width / 2;
+    await phone.touchscreen.touchStart(middle, phoneRowY(22));
+    await phone.touchscreen.touchMove(middle, phoneRowY(21));
+    await phone.touchscreen.touchMove(middle, phoneRowY(20));
+    await phone.touchscreen.touchEnd();
+    await phone.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 20 to 22.",
+                                {polling: 20});
+    assert.equal(await phone.evaluate(() => navigator.clipboard.readText()), phoneRows.slice(19, 22).join("\n") + "\n");
+    assert.ok(atMenu(await screenOf(phone)), "no line of the menu was chosen");
+  });
+
+  test("keys: Tab leaves the screen; the browser's own keys are not cancelled, the reader's are", async (t) => {
+    const page = await startReader(t);
+    const cases = [  // key, modifiers, cancelled
+      ["F5", {}, false], ["r", {ctrlKey: true}, false], ["R", {ctrlKey: true, shiftKey: true}, false],
+      ["f", {ctrlKey: true}, false], ["=", {ctrlKey: true}, false], ["+", {ctrlKey: true, shiftKey: true}, false],
+      ["-", {ctrlKey: true}, false], ["0", {ctrlKey: true}, false], ["l", {ctrlKey: true}, false],
+      ["F11", {}, false], ["F12", {}, false], ["I", {ctrlKey: true, shiftKey: true}, false],
+      ["ArrowLeft", {altKey: true}, false], ["Backspace", {}, false], ["Escape", {}, false],
+      ["Tab", {}, false], ["Tab", {shiftKey: true}, false],
+      ["c", {}, true], ["X", {shiftKey: true}, true], ["?", {shiftKey: true}, true], ["Enter", {}, true],
+      [" ", {}, true], ["F9", {}, true], ["F6", {ctrlKey: true}, true], ["F8", {ctrlKey: true}, true],
+      ["F9", {altKey: true}, true], ["ArrowDown", {}, true], ["Delete", {}, true], ["PageDown", {}, true],
+    ];
+    const cancelled = await page.evaluate((all) => all.map(([key, modifiers]) => {
+      const event = new KeyboardEvent("keydown", {key, ...modifiers, bubbles: true, cancelable: true});
+      document.getElementById("screen").dispatchEvent(event);
+      return event.defaultPrevented;
+    }), cases);
+    assert.deepEqual(cases.map(([key, modifiers], index) => [key, modifiers, cancelled[index]]), cases);
+
+    assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+    await page.keyboard.press("Tab");
+    assert.notEqual(await page.evaluate(() => document.activeElement.id), "screen", "Tab moved the focus on");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Tab");
+    await page.keyboard.up("Shift");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "Shift+Tab came back");
+  });
+
+  test("the controls are buttons with names, and the Keys panel lists the mapped keys", async (t) => {
+    const page = await startReader(t);
+    const controls = [];
+    (function walk(node) {
+      if (node.role === "button") controls.push(node.name);
+      (node.children || []).forEach(walk);
+    })(await page.accessibility.snapshot());
+    for (const name of ["Your own copy: choose its folder", "Your own copy: choose its files", "Sample issue",
+                        "Copy page", "Full screen"]) {
+      assert.ok(controls.includes(name), `a button named "${name}" (${controls.join(", ")})`);
+    }
+    const chooser = page.waitForFileChooser();
+    await page.click('button[data-opens="files"]');
+    assert.equal((await chooser).isMultiple(), true, "the files button opens the chooser of #files");
+    await (await chooser).cancel();
+    await page.click("#keys-panel summary");
+    const panel = await page.$eval("#keys-panel table", (table) => table.innerText);
+    for (const mapped of ["C, F9, Ctrl+F6", "E, Ctrl+F8", "P, Down, Alt+F9", "S, Delete", "Q, Page Down", "Ctrl+C"]) {
+      assert.ok(panel.includes(mapped), `the Keys panel lists ${mapped}`);
+    }
+  });
+
+  // The PNG of the viewport, in device pixels, and where the screen's cells
+  // lie in it.
+  async function screenshotOfScreen(page, ratio) {
+    await page.waitForFunction((wanted) => window.zopScreenLayout().devicePixelRatio === wanted, {polling: 20}, ratio);
+    const placed = await page.evaluate(() => {
+      const box = document.getElementById("screen").getBoundingClientRect();
+      return {...window.zopScreenLayout(), left: box.left, top: box.top, right: box.right, bottom: box.bottom,
+              width: innerWidth, height: innerHeight, canvasWidth: document.getElementById("screen").width,
+              canvasHeight: document.getElementById("screen").height};
+    });
+    return {png: readPng(await page.screenshot({type: "png"})), placed};
+  }
+
+  const Windows = [[800, 600, 1], [1280, 800, 1.25], [1920, 1080, 1.5], [1366, 768, 1], [390, 844, 3],
+                   [1440, 900, 2]];
+  for (const [width, height, ratio] of Windows) {
+    test(`at ${width}x${height}@${ratio} every stroke of ║ and ═ is as wide as the others, nothing cut off`, async (t) => {
+      const viewport = {width, height, deviceScaleFactor: ratio, isMobile: width < 600, hasTouch: width < 600};
+      const page = await startAtMenu(t, (p) => p.setViewport(viewport));
+      const {png, placed} = await screenshotOfScreen(page, ratio);
+      assert.equal(png.width, Math.round(width * ratio), "the screenshot is in device pixels");
+      assert.ok(placed.left >= 0 && placed.top >= 0 && placed.right <= placed.width && placed.bottom <= placed.height,
+                `the screen lies inside the window (${JSON.stringify(placed)})`);
+      assert.ok(placed.originX + 80 * placed.cellWidth <= placed.canvasWidth && placed.originX >= 0, "80 columns drawn");
+      assert.ok(placed.originY + 25 * placed.cellHeight <= placed.canvasHeight && placed.originY >= 0, "25 rows drawn");
+      const block = placed.deviceBlock;
+      assert.ok(Math.abs((placed.right - placed.left) * ratio - placed.canvasWidth * block) < 0.05,
+                "a canvas pixel covers a whole number of device pixels");
+      // In device pixels from here on.
+      const cellWidth = placed.cellWidth * block, cellHeight = placed.cellHeight * block;
+      const left = Math.round(placed.left * ratio) + placed.originX * block;
+      const top = Math.round(placed.top * ratio) + placed.originY * block;
+      const cellX = (column) => left + (column - 1) * cellWidth, cellY = (row) => top + (row - 1) * cellHeight;
+
+      // ║ in columns 2 and 79 of every row that has it: two strokes each, of
+      // one width, at the same places in their cells.
+      const widths = new Set(), offsets = new Set();
+      for (const row of [3, 4, 5, 6, 8, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 23]) {
+        const y = cellY(row) + Math.floor(cellHeight / 2);
+        for (const column of [2, 79]) {
+          const runs = runsOf(png, LightBlue, {y, from: cellX(column), to: cellX(column + 1)});
+          assert.equal(runs.length, 2, `║ at column ${column}, row ${row}: two strokes`);
+          runs.forEach((run) => { widths.add(run.length); offsets.add(run.start - cellX(column)); });
+        }
+      }
+      assert.equal(widths.size, 1, `the strokes of ║ are all ${[...widths].join(" or ")} device pixels wide`);
+      assert.equal(offsets.size, 2, "at the same two places in every cell");
+      // ─ and ═ across column 40: one stroke and two, all of one height.
+      const heights = new Set();
+      for (const [row, strokes] of [[2, 1], [7, 1], [9, 2], [21, 2], [24, 1]]) {
+        const x = cellX(40) + Math.floor(cellWidth / 2);
+        const runs = runsOf(png, LightBlue, {x, from: cellY(row), to: cellY(row + 1)});
+        assert.equal(runs.length, strokes, `row ${row}: ${strokes} horizontal strokes`);
+        runs.forEach((run) => heights.add(run.length));
+      }
+      assert.equal(heights.size, 1, `the strokes of ─ and ═ are all ${[...heights].join(" or ")} device pixels high`);
+      await percentBlinks(page);
+    });
+  }
+
+  test("a fatal error deep in a whole-file print shows its report and exit code; the page runs again", async (t) => {
+    const page = await startAtMenu(t);
+    await page.keyboard.press("a");
+    await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "FILE1.007's first page");
+    // The printer answers ready, takes ten lines and then runs out of paper:
+    // the page reads its state once for the status and once a write.
+    await page.$eval("#printer", (select) => {
+      let reads = 0;
+      Object.defineProperty(select, "value", {get: () => (++reads > 11 ? "paper" : "ready"), configurable: true});
+    });
+    await page.keyboard.press("p");
+    await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt, "the print dialogue");
+    await page.keyboard.press("f");
+    assert.equal(await waitForExit(page), 159);
+    assert.match(await page.$eval("#state", (state) => state.textContent), /exit code 159\. Runtime error 159/);
+    const lines = issueLines(sampleFile("FILE1.007"));
+    const [job] = await page.evaluate(() => window.zopPrintJobs());
+    assert.equal(job.finished, false, "the job is offered as unfinished");
+    assert.deepEqual(Buffer.from(await page.evaluate(() => window.zopPrintJobBytes(0, "cp437"))),
+                     printedJob(lines.slice(0, 10)).subarray(0, -3),
+                     "the ten lines sent before the fault, and no form feed");
+    const stack = await page.evaluate(() => ({used: window.zopTimings.suspendedStackBytes, size: Asyncify.StackSize}));
+    assert.ok(stack.used > 0 && stack.used * 4 <= stack.size,
+              `Asyncify's stack (${stack.size} bytes) has room for the deepest suspension (${stack.used} bytes)`);
+    await page.$eval("#printer", (select) => { delete select.value; });
+    await page.click("#again");
+    await waitForScreen(page, (s) => s.char(25, 8) === 0x5a, "the title again");
+    await page.keyboard.press("e");
+    await waitForScreen(page, atMenu, "the menu of the new run");
+    await page.keyboard.press("b");
+    await waitForScreen(page, (s) => s.text(1, 1, 30) === "File being viewed -- FILE2.007", "FILE2.007 in the new run");
+  });
+
+  test("Full screen shows the screen alone, and back", async (t) => {
+    const page = await startReader(t);
+    await page.click("#fullscreen");
+    await page.waitForFunction(() => document.fullscreenElement?.id === "display", {polling: 20});
+    assert.equal(await page.evaluate(() => document.fullscreenElement.contains(document.getElementById("bar"))), false,
+                 "the bar is not part of it");
+    assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForFunction(() => document.fullscreenElement === null, {polling: 20});
   });
 });
 
@@ -453,11 +793,13 @@ function cp437ToUtf8(bytes) {
 }
 
 async function waitForDownload(folder, name) {
-  await pollUntil(() => {
+  const file = path.join(folder, name);
+  for (const until = Date.now() + PatienceMs; Date.now() < until;) {
     const names = fs.readdirSync(folder);
-    return names.includes(name) && !names.some((each) => each.endsWith(".crdownload"));
-  }, `the download ${name} in ${folder}`);
-  return fs.readFileSync(path.join(folder, name));
+    if (names.includes(name) && !names.some((each) => each.endsWith(".crdownload"))) return fs.readFileSync(file);
+    await sleep(20);
+  }
+  throw new Error(`no download ${name} in ${folder}: ${fs.readdirSync(folder)}`);
 }
 
 sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, () => {
@@ -783,19 +1125,50 @@ describe("figures", () => {
       await page.waitForFunction(() => window.zopTimings.firstTitleFrameMs !== null, {polling: 10});
       figures.firstTitleFrameMs.push(await page.evaluate(() => window.zopTimings.firstTitleFrameMs));
     }
-    await page.keyboard.press("e");
-    await waitForScreen(page, atMenu, "the menu");
+    // Every prompt, reached by the keys before it: the title's (its colours
+    // cycle), the menu's (the % blinks), the pager's two, the print
+    // dialogue's, and the page after the run's end.
+    const shows = (where, test) => () => waitForScreen(page, test, where);
+    const prompts = [
+      ["title prompt (colour cycle)", [], shows("the title's prompt",
+                                                (s) => s.text(25, 26, 53) === "Press ANY KEY to continue...")],
+      ["menu (the % blinks)", ["e"], shows("the menu", atMenu)],
+      ["pager mid-file prompt", ["b"], shows("the pager", (s) => s.text(25, 10, 72) === MidFilePrompt)],
+      ["print dialogue", ["p"], shows("the print dialogue", (s) => s.text(25, 10, 71) === ChoicePrompt)],
+      ["pager end prompt", ["q", "c", "c"], shows("the end prompt", (s) => s.text(25, 18, 63) === EndPrompt)],
+      ["after the run's end", ["e", "*"], () => waitForExit(page)],
+    ];
+    figures.asyncifyStackSize = await page.evaluate(() => Asyncify.StackSize);
     figures.busyShare = {};
-    for (const [where, key] of [["menu (blink timer)", null], ["pager prompt", "b"]]) {
-      if (key) {
-        await page.keyboard.press(key);
-        await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "the pager");
-      }
+    for (const [where, keys, reached] of prompts) {
+      for (const key of keys) await page.keyboard.press(key);
+      await reached();
       const start = await page.metrics();
       await sleep(2000);
       const end = await page.metrics();
       figures.busyShare[where] = (end.TaskDuration - start.TaskDuration) / (end.Timestamp - start.Timestamp);
     }
+    // Keys alone in the browser, no other test running: menu to pager,
+    // a page turn, and back to the menu, ten times.
+    await page.click("#again");
+    await waitForScreen(page, (s) => s.char(25, 8) === 0x5a, "the title again");
+    await page.keyboard.press("e");
+    await waitForScreen(page, atMenu, "the menu");
+    const before = await page.evaluate(() => [window.zopTimings.keyToPaintMs.length, window.zopTimings.keyToFrameMs.length]);
+    const lines = latin1(issueLines(sampleFile("FILE2.007")));
+    for (let round = 0; round < 10; round++) {
+      await page.keyboard.press("b");
+      await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt && s.text(3).trimEnd() === lines[0].trimEnd(),
+                          "FILE2.007's first page");
+      await page.keyboard.press("c");
+      await waitForScreen(page, (s) => s.text(3).trimEnd() === lines[21].trimEnd(), "its second page");
+      await page.keyboard.press("e");
+      await waitForScreen(page, atMenu, "the menu");
+    }
+    await page.waitForFunction((frames) => window.zopTimings.keyToFrameMs.length >= frames, {polling: 20}, before[1] + 30);
+    figures.alone = await page.evaluate((paints, frames) => ({
+      keyToPaintMs: window.zopTimings.keyToPaintMs.slice(paints), keyToFrameMs: window.zopTimings.keyToFrameMs.slice(frames),
+    }), ...before);
   });
 });
 
@@ -877,6 +1250,8 @@ function median(values) {
 
 function writeTimingLog() {
   const size = figures.sizes ? Object.values(figures.sizes).reduce((a, b) => a + b, 0) : NaN;
+  const percent = Object.fromEntries(Object.entries(figures.busyShare || {})
+      .map(([where, share]) => [where, `${(share * 100).toFixed(2)}%`]));
   const fixed = (value) => (typeof value === "number" ? value.toFixed(1) : String(value));
   const lines = [
     `browser edition timing log, ${new Date().toISOString()}, ${figures.keyToPaintMs.length} keys`,
@@ -887,9 +1262,15 @@ function writeTimingLog() {
     `everything the page loads: ${size} bytes = ${fixed(size / 1024)} KiB, gzipped ${figures.gzipped} bytes = ` +
         `${fixed(figures.gzipped / 1024)} KiB (goal <= 100 KB gzipped) ` + JSON.stringify(figures.sizes || {}),
     `start to first title frame: cold ${fixed(figures.firstTitleFrameMs?.[0])} ms, warm ` +
-        `${(figures.firstTitleFrameMs || []).slice(1).map(fixed).join(", ")} ms (goal <= 300 ms warm)`,
-    `busy share of the main thread while waiting: ${JSON.stringify(figures.busyShare || {})}`,
+        `${(figures.firstTitleFrameMs || []).slice(1).map(fixed).join(", ")} ms (goal <= 100 ms warm)`,
+    `busy share of the main thread at each prompt (goal <= 1%): ${JSON.stringify(percent)}`,
     `whole-file job of a 100 MiB article: ${JSON.stringify(figures.largeJob || {})}`,
+    `deepest stack saved by Asyncify when the program suspends: ${figures.suspendedStackBytes} bytes ` +
+        `(ASYNCIFY_STACK_SIZE ${figures.asyncifyStackSize} bytes)`,
+    `measured alone, ${figures.alone?.keyToPaintMs.length} keys at 960x780: key to painted page median ` +
+        `${fixed(median(figures.alone?.keyToPaintMs || []))} ms, max ${fixed(Math.max(...(figures.alone?.keyToPaintMs || [])))} ms; ` +
+        `to next display frame median ${fixed(median(figures.alone?.keyToFrameMs || []))} ms, ` +
+        `max ${fixed(Math.max(...(figures.alone?.keyToFrameMs || [])))} ms (goal <= 16 ms)`,
   ];
   fs.mkdirSync(path.dirname(timingLog), {recursive: true});
   fs.writeFileSync(timingLog, lines.join("\n") + "\n");
