@@ -8,16 +8,11 @@
 #
 # Usage: issue_copies_e2e.sh <path to the built zop> <source directory>
 set -u
-# Everything this script makes stays in the build folder.
-export TMPDIR
-TMPDIR=$(dirname "$(realpath "$1")")/scratch
-mkdir -p "$TMPDIR"
 source "$(dirname "$0")/faults_lib.sh"
 e2e_begin issue-copies "$@"
 
 editorial_status='File being viewed -- README.007'
 article_status='File being viewed -- FILE1.007'
-reference=$work/reference
 
 # The sample issue copied to $1, each name passed through the sed script $2.
 copy_issue() {
@@ -58,8 +53,11 @@ read_issue() {
 }
 
 # The same reading, compared with the sample issue's folder: every screen
-# and every printed byte.
+# and every printed byte. The folder's reading is made once, by the first
+# row that needs it.
 read_as_the_folder() {
+  local reference=$work/reference
+  [[ -e $reference.printer ]] || make_reference "$reference"
   read_issue "$work/this"
   local part
   for part in editorial article; do
@@ -71,14 +69,16 @@ read_as_the_folder() {
     fail "the printed bytes differ from the folder's ($(stat -c %s "$work/printer") bytes, not $(stat -c %s "$reference.printer"))"
 }
 
+# The sample issue's folder read into $1.screen-* and $1.printer, in a
+# directory of its own beside the row's issue.
 make_reference() {
   (
+    issue=$work/sample-issue zop_args=()
     copy_issue "$issue" ''
-    read_issue "$reference"
+    read_issue "$1"
     [[ $(wait_for_exit) == 0 ]] || fail "the sample issue's run did not end with 0"
-    cp "$work/printer" "$reference.printer"
+    cp "$work/printer" "$1.printer"
   ) || exit 1
-  rm -rf "$issue" && mkdir "$issue"
 }
 
 # --- folders ----------------------------------------------------------------
@@ -251,7 +251,6 @@ entry_over_the_limit() {
 
 # --- the table ----------------------------------------------------------------
 
-make_reference
 neither="neither a folder nor an archive of a kind zop reads (ZIP, 7z, tar, tar.gz, tar.bz2, tar.xz)"
 damaged='the archive is damaged or truncated'
 run_table \
