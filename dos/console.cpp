@@ -30,10 +30,11 @@ void ServiceSignals() {
   if (Backend == nullptr) return;
   Backend->PollInput();
   CheckBreak();
+  UpdateScreen();
 }
 
 void UpdateScreen() {
-  if (Screen.Changed || Screen.BellsPending) Backend->Render();
+  if (Backend != nullptr && (Screen.Changed || Screen.BellsPending)) Backend->Render();
 }
 
 void StartConsole(const ConsoleBackend& backend) {
