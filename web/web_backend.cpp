@@ -10,28 +10,32 @@
 
 namespace {
 
-// The page's side: its script (zop.js) holds the canvas, the key presses
-// not yet taken and the timers.
-EM_JS(void, zop_paint, (const std::uint8_t* page, int column, int row, int cursorShown, int bells), {
-  ZopPage.paint(page, column, row, cursorShown, bells);
+// The page's side: its calls (Module.zopPage, page/page.js) hold the canvas,
+// the key presses not yet taken and the timers; they take plain values.
+EM_JS(void, zop_paint, (const std::uint8_t* page, int pageBytes, int column, int row, int cursorShown,
+                        int bells), {
+  Module.zopPage.paint(HEAPU8.subarray(page, page + pageBytes), column, row, cursorShown !== 0, bells);
 });
 // The next key press into name (UTF-8, size bytes), returning its modifier
 // bits, or -1 when no key press is waiting.
 EM_JS(int, zop_next_key_press, (char* name, int size), {
-  return ZopPage.nextKeyPress(name, size);
+  var press = Module.zopPage.nextKeyPress();
+  if (!press) return -1;
+  stringToUTF8(press.key, name, size);
+  return press.modifiers;
 });
 // Suspend until a key press or a fresh start is waiting.
 EM_JS(void, zop_wait_for_key_press, (), {
-  Asyncify.handleSleep(function(wakeUp) { ZopPage.waitForKeyPress(wakeUp); });
+  Asyncify.handleSleep(function(wakeUp) { Module.zopPage.waitForKeyPress(wakeUp); });
 });
 // Suspend for the milliseconds given, or until a fresh start is asked for.
 EM_JS(void, zop_sleep, (double milliseconds), {
-  Asyncify.handleSleep(function(wakeUp) { ZopPage.sleep(milliseconds, wakeUp); });
+  Asyncify.handleSleep(function(wakeUp) { Module.zopPage.sleep(milliseconds, wakeUp); });
 });
-EM_JS(int, zop_fresh_start_asked, (), { return ZopPage.freshStartAsked() ? 1 : 0; });
+EM_JS(int, zop_fresh_start_asked, (), { return Module.zopPage.freshStartAsked() ? 1 : 0; });
 // As the program takes each key: whether the pager has a file open, and the
 // pager's last key, from which the page counts the pages of that file.
-EM_JS(void, zop_key_read, (int viewing, int lastKey), { ZopPrintJobs.keyRead(viewing, lastKey); });
+EM_JS(void, zop_key_read, (int viewing, int lastKey), { Module.zopPage.keyRead(viewing, lastKey); });
 
 // The longest name the browser gives a key ("AudioVolumeDown" and the like);
 // longer ones name no key of the PC.
@@ -40,7 +44,7 @@ constexpr int KeyNameBytes = 32;
 constexpr std::size_t LongestKeyCodes = 2;
 
 void RenderOnPage() {
-  zop_paint(Screen.Page, Screen.CursorColumn, Screen.CursorRow, Screen.CursorVisible ? 1 : 0,
+  zop_paint(Screen.Page, static_cast<int>(sizeof Screen.Page), Screen.CursorColumn, Screen.CursorRow, Screen.CursorVisible ? 1 : 0,
             static_cast<int>(Screen.BellsPending));
   Screen.Changed = false;
   Screen.BellsPending = 0;

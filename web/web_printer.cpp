@@ -13,15 +13,17 @@
 
 namespace {
 
-EM_JS(void, zop_printer_open, (), { ZopPage.printerOpen(); });
-EM_JS(int, zop_printer_status, (), { return ZopPage.printerStatus(); });
+EM_JS(void, zop_printer_open, (), { Module.zopPage.printerOpen(); });
+EM_JS(int, zop_printer_status, (), { return Module.zopPage.printerStatus(); });
 // Hands the bytes to the page's printer: 0 when it took them, 1 when it
 // refused them (out of paper). A write that closes a job ends it there. The
 // page names the job after the file in the pager (fileName, fileNameLength
 // bytes) and whether the whole file is printed or the page on screen.
 EM_JS(int, zop_printer_write, (const std::uint8_t* bytes, int count, int closesJob,
                                 const std::uint8_t* fileName, int fileNameLength, int wholeFile), {
-  return ZopPage.printerWrite(bytes, count, closesJob, fileName, fileNameLength, wholeFile);
+  return Module.zopPage.printerWrite(HEAPU8.subarray(bytes, bytes + count), closesJob !== 0,
+                                     String.fromCharCode.apply(null, HEAPU8.subarray(fileName, fileName + fileNameLength)),
+                                     wholeFile !== 0);
 });
 
 // A job of a large article lets the page answer after every this many bytes.

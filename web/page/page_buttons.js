@@ -1,0 +1,8 @@
+// Buttons that stand for hidden controls: a button with data-opens opens the
+// file chooser of the input it names, so that the choosers are focusable
+// buttons with names while the inputs keep their own change events.
+export function start() {
+  Array.from(document.querySelectorAll("button[data-opens]")).forEach(function (button) {
+    button.addEventListener("click", function () { document.getElementById(button.dataset.opens).click(); });
+  });
+}
