@@ -15,7 +15,7 @@ var Stored = 0, Deflated = 8;
 var crcTable = null;
 
 export function refusal(words) {
-  var error = new Error(words);
+  var error = /** @type {Error & {zopWords?: boolean}} */ (new Error(words));
   error.zopWords = true;
   return error;
 }

@@ -5,7 +5,7 @@
 // says which of the ten were found and which are missing; a copy without the
 // editorial is refused there. Names from the copy are shown as plain text.
 import * as Archive from "./issue_archive.js";
-import {byId} from "./page_element.js";
+import {byId, inputById} from "./page_element.js";
 
 var IssueFiles = ["README.007", "FILE1.007", "FILE2.007", "FILE3.007", "FILE4.007", "FILE5.007",
                   "FILE6.007", "CONTACT.007", "DISTRIB.007", "BBSLIST.FRM"];
@@ -233,7 +233,7 @@ function startDropTarget() {
     event.preventDefault();
     depth = 0;
     light(false);
-    if (carriesFiles(event)) droppedFiles(event.dataTransfer.items).then(useOwnCopy);
+    if (carriesFiles(event)) droppedFiles(/** @type {DataTransfer} */ (event.dataTransfer).items).then(useOwnCopy);
   });
 }
 
@@ -249,11 +249,12 @@ export function start(intoProgram, folder, startRun) {
   ownFolder = folder;
   startOwnCopy = startRun;
   check = byId("copy-check");
-  byId("folder").addEventListener("change", function (event) {
-    useOwnCopy(filesOfFolderChoice(event.target.files));
+  var folderChoice = inputById("folder"), filesChoice = inputById("files");
+  folderChoice.addEventListener("change", function () {
+    useOwnCopy(filesOfFolderChoice(folderChoice.files || []));
   });
-  byId("files").addEventListener("change", function (event) {
-    useOwnCopy(Array.from(event.target.files));
+  filesChoice.addEventListener("change", function () {
+    useOwnCopy(Array.from(filesChoice.files || []));
   });
   byId("sample").addEventListener("click", function () {
     choice++;

@@ -73,9 +73,8 @@ function startCanvas() {
 // The canvas as screen_scale.js lays it out, painted anew: black, and the
 // cells from the origin on.
 function sizeCells(layout) {
-  raster = draw(glyphs, layout.cellWidth, layout.cellHeight);
-  raster.originX = layout.originX;
-  raster.originY = layout.originY;
+  raster = Object.assign(draw(glyphs, layout.cellWidth, layout.cellHeight),
+                         {originX: layout.originX, originY: layout.originY});
   canvas.width = layout.canvasWidth;
   canvas.height = layout.canvasHeight;
   image = context.createImageData(canvas.width, canvas.height);
@@ -266,7 +265,8 @@ function runEnded(exitCode, message) {
 function printerOpen() { PrintJobs.finish(false); }
 
 function printerStatus() {
-  return PrinterAnswers[/** @type {keyof PrinterAnswers} */ (/** @type {HTMLSelectElement} */ (byId("printer")).value)];
+  var answer = /** @type {keyof typeof PrinterAnswers} */ (/** @type {HTMLSelectElement} */ (byId("printer")).value);
+  return PrinterAnswers[answer];
 }
 
 // 0 when the printer took the bytes, 1 when it refused them (out of paper).
@@ -299,7 +299,8 @@ function startControls(program) {
 }
 
 // The calls the program makes (EM_JS in web/): Module.zopPage.
-export var programCalls = {
+/** @type {import("./zop.js").PageCalls} */
+export const programCalls = {
   paint: paint, nextKeyPress: nextKeyPress, waitForKeyPress: waitForKeyPress, sleep: sleep,
   freshStartAsked: function () { return freshStartAsked; },
   waitForFreshStart: waitForFreshStart, issueFolder: issueFolder,

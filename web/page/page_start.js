@@ -12,7 +12,7 @@ import createProgram from "./zop.js";
 /**
  * Resolves to the program once it runs; opened as a file (file://) the page
  * loads none (index.html says how to serve it).
- * @param {import("./zop.js").ProgramSettings["zopPage"]} calls
+ * @param {import("./zop.js").PageCalls} calls
  * @returns {Promise<import("./zop.js").Program> | null}
  */
 export function startReader(calls) {

@@ -2,6 +2,7 @@
 // touch keys give that place (keyForTap in touch_keys.js); a drag across rows
 // marks them and, on letting go, copies their text.
 import {pressKey} from "./page.js";
+import {byId} from "./page_element.js";
 import {cellAt, rowsBox} from "./screen_scale.js";
 import {copyRows} from "./screen_text.js";
 import {keyForTap} from "./touch_keys.js";
@@ -55,8 +56,8 @@ function onUp() {
 }
 
 export function start() {
-  canvas = document.getElementById("screen");
-  mark = document.getElementById("marked-rows");
+  canvas = byId("screen");
+  mark = byId("marked-rows");
   canvas.addEventListener("pointerdown", onDown);
   canvas.addEventListener("pointermove", onMove);
   canvas.addEventListener("pointerup", onUp);

@@ -84,7 +84,7 @@ function copyBySelection(first, last) {
   var range = document.createRange();
   range.setStartBefore(rowElements[first - 1]);
   range.setEndAfter(rowElements[last - 1]);
-  var selection = getSelection();
+  var selection = /** @type {Selection} */ (getSelection());
   selection.removeAllRanges();
   selection.addRange(range);
   var copied = document.execCommand("copy");

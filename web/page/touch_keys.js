@@ -3,6 +3,7 @@
 // tap on the screen presses: at the menu the letter of the line tapped,
 // elsewhere Enter (the title's "any key").
 import {on, pressKey} from "./page.js";
+import {buttons} from "./page_element.js";
 
 var Columns = 80;
 var WebCtrl = 2;  // the modifier bit of Ctrl, as the program takes it
@@ -12,6 +13,7 @@ var MenuLines = {11: "A", 12: "B", 13: "C", 14: "D", 15: "E", 16: "F", 20: "%"};
 var MenuPairs = {22: ["!", "@"], 23: ["#", "*"]};
 var MenuRightHalf = 40;
 
+/** @type {Uint8Array} */
 var page = new Uint8Array(0);  // the screen as painted last
 
 function character(column, row) { return page[((row - 1) * Columns + column - 1) * 2]; }
@@ -43,11 +45,11 @@ function showWhereTouch() {
 export function start() {
   on("frame", function (shown) { page = shown; });
   showWhereTouch();
-  Array.from(document.querySelectorAll("#touch-keys button")).forEach(function (button) {
+  buttons("#touch-keys button").forEach(function (button) {
     // A tap leaves the focus where it was (on the screen, for a keyboard).
     button.addEventListener("pointerdown", function (event) { event.preventDefault(); });
     button.addEventListener("click", function () {
-      pressKey(button.dataset.key, "ctrl" in button.dataset ? WebCtrl : 0);
+      pressKey(button.dataset.key || "", "ctrl" in button.dataset ? WebCtrl : 0);
     });
   });
 }

@@ -9,9 +9,26 @@ export interface ProgramFiles {
   writeFile(path: string, data: Uint8Array, options?: {canOwn?: boolean}): void;
 }
 
-/** What the page gives the program: its calls (Module.zopPage) and Emscripten's settings. */
+/** The calls the program makes to the page (Module.zopPage, from EM_JS in web/). */
+export interface PageCalls {
+  paint(page: Uint8Array, column: number, row: number, cursorShown: boolean, bells: number): void;
+  nextKeyPress(): {key: string; modifiers: number} | null;
+  waitForKeyPress(wakeUp: () => void): void;
+  sleep(milliseconds: number, wakeUp: () => void): void;
+  freshStartAsked(): boolean;
+  waitForFreshStart(wakeUp: () => void): void;
+  issueFolder(): string;
+  runStarted(): void;
+  runEnded(exitCode: number, message: string): void;
+  printerOpen(): void;
+  printerStatus(): number;
+  printerWrite(bytes: Uint8Array, closesJob: boolean, fileName: string, wholeFile: boolean): number;
+  keyRead(viewing: number, lastKey: number): void;
+}
+
+/** What the page gives the program: its calls and Emscripten's settings. */
 export interface ProgramSettings {
-  zopPage: typeof import("./page.js").programCalls;
+  zopPage: PageCalls;
   locateFile(name: string, directory: string): string;
   preRun: Array<() => void>;
   onAbort(what: unknown): void;
