@@ -240,7 +240,6 @@ function issueFolder() { return folder; }
 
 function runStarted() {
   freshStartAsked = false;
-  PrintJobs.runStarted();
   byId("state").textContent = folder === OwnFolder
       ? "Reading your copy (" + ownFileCount + " files)." : "Reading the sample issue.";
   byId("again").hidden = true;
@@ -273,12 +272,11 @@ function printerStatus() {
 /**
  * @param {Uint8Array} bytes
  * @param {boolean} closesJob
- * @param {string} fileName
- * @param {boolean} wholeFile
+ * @param {import("./zop.js").PrintJobNaming} what
  */
-function printerWrite(bytes, closesJob, fileName, wholeFile) {
+function printerWrite(bytes, closesJob, what) {
   if (/** @type {HTMLSelectElement} */ (byId("printer")).value === "paper") return 1;
-  PrintJobs.write(bytes, fileName, wholeFile);
+  PrintJobs.write(bytes, what);
   if (closesJob) PrintJobs.finish(true);
   return 0;
 }
@@ -306,7 +304,6 @@ export const programCalls = {
   waitForFreshStart: waitForFreshStart, issueFolder: issueFolder,
   runStarted: runStarted, runEnded: runEnded,
   printerOpen: printerOpen, printerStatus: printerStatus, printerWrite: printerWrite,
-  keyRead: PrintJobs.keyRead,
 };
 
 // The screen, the keys and the controls, before the program's first run.

@@ -2,6 +2,7 @@
 // on the calls given, which the program makes to the page.
 import {byId} from "./page_element.js";
 import {startPage} from "./page.js";
+import {useProgram} from "./program_rules.js";
 import {start as startButtons} from "./page_buttons.js";
 import {start as startPointer} from "./screen_pointer.js";
 import {start as startScreenText} from "./screen_text.js";
@@ -23,7 +24,9 @@ export function startReader(calls) {
     zopPage: calls,
     locateFile: locateFile,
     preRun: [function () {
-      startPage(/** @type {import("./zop.js").Program} */ (settings));
+      var program = /** @type {import("./zop.js").Program} */ (settings);
+      useProgram(program);
+      startPage(program);
       startScreenText();
       startTouchKeys();
       startPointer();

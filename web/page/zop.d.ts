@@ -22,8 +22,17 @@ export interface PageCalls {
   runEnded(exitCode: number, message: string): void;
   printerOpen(): void;
   printerStatus(): number;
-  printerWrite(bytes: Uint8Array, closesJob: boolean, fileName: string, wholeFile: boolean): number;
-  keyRead(viewing: number, lastKey: number): void;
+  printerWrite(bytes: Uint8Array, closesJob: boolean, what: PrintJobNaming): number;
+}
+
+/** A print job as the program names it (reader/print_dialog.h). */
+export interface PrintJobNaming {
+  /** The file in the pager, one character a byte. */
+  file: string;
+  /** The whole file (F), else the page on screen (S). */
+  wholeFile: boolean;
+  /** The page of the file the pager shows, from 1. */
+  page: number;
 }
 
 /** What the page gives the program: its calls and Emscripten's settings. */
@@ -38,6 +47,13 @@ export interface ProgramSettings {
 export interface Program extends ProgramSettings {
   FS: ProgramFiles;
   HEAP32: Int32Array;
+  stringToUTF8(text: string, at: number, bytes: number): void;
+  lengthBytesUTF8(text: string): number;
+  /** The program's rules the page applies too (web/page_rules.cpp). */
+  _zop_rule_text(): number;
+  _zop_rule_text_bytes(): number;
+  _zop_better_name_for(wanted: number, candidate: number, chosen: number): number;
+  _zop_leads_outside_archive(name: number): number;
   /** Asyncify's state: only the test build of the page exports it. */
   Asyncify?: {currData: number; StackSize: number};
 }
