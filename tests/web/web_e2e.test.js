@@ -1149,9 +1149,10 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
 
 describe("figures", () => {
   test("size, start-up and idling, for the timing log", async (t) => {
-    const files = fs.readdirSync(siteDir).sort();
-    figures.sizes = Object.fromEntries(files.map((name) => [name, fs.statSync(path.join(siteDir, name)).size]));
-    figures.gzipped = files.reduce((sum, name) => sum + zlib.gzipSync(fs.readFileSync(path.join(siteDir, name)),
+    // The page readers get: the test build's hooks are no part of it.
+    const files = fs.readdirSync(shippedDir).sort();
+    figures.sizes = Object.fromEntries(files.map((name) => [name, fs.statSync(path.join(shippedDir, name)).size]));
+    figures.gzipped = files.reduce((sum, name) => sum + zlib.gzipSync(fs.readFileSync(path.join(shippedDir, name)),
                                                                      {level: 9}).length, 0);
     const page = await openReader(t);
     figures.firstTitleFrameMs = [];
