@@ -52,6 +52,13 @@ void QueueKey(std::uint8_t code) {
   ++KeyCount;
 }
 
+bool QueueDosKey(DosKey key) {
+  if (KeyQueueRoom() < (key.Extended ? 2u : 1u)) return false;
+  if (key.Extended) QueueKey(0);
+  QueueKey(key.Code);
+  return true;
+}
+
 void ClearKeyQueue() { KeyHead = KeyCount = 0; }
 
 void PutText(const std::uint8_t* bytes, std::size_t count) {

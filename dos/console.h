@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dos/key_scan_codes.h"
 #include "dos/screen_model.h"
 #include "dos/text.h"
 
@@ -46,6 +47,11 @@ void ServiceSignals();
 constexpr std::size_t KeyQueueCapacity = 512;
 std::size_t KeyQueueRoom();
 void QueueKey(std::uint8_t code);
+// The most codes one key puts in the queue.
+constexpr std::size_t LongestKeyCodes = 2;
+// Queues a key of the PC keyboard as the BIOS does, an extended key as 0 and
+// its scan code: all its codes, or none (false) when the queue has no room.
+bool QueueDosKey(DosKey key);
 void ClearKeyQueue();
 
 // Brings the display up to date with the model. Writes go to the model, and
