@@ -522,8 +522,10 @@ sideBySide("every reader", {concurrency: true}, () => {
     await waitForScreen(page, (s) => s.text(3).trimEnd() === second[0], "the second page");
     const rows = await screenRows(page);
     assert.deepEqual(rows.slice(2, 23), second, "the rows as the screen shows them");
-    assert.deepEqual(await page.$eval("#screen-text", (holder) => Array.from(holder.children, (row) => row.textContent)),
-                     rows, "the document holds the rows");
+    // The rows follow once the screen has settled.
+    await page.waitForFunction((wanted) => Array.from(document.getElementById("screen-text").children,
+                                                      (row) => row.textContent).join("\n") === wanted,
+                               {polling: 20}, rows.join("\n"));
     assert.ok((await page.evaluate(() => document.body.innerText)).includes(second[0]), "and its text shows them");
     const line = second.find((each) => each.trim().length > 20).trim();
     assert.equal(await page.evaluate((wanted) => window.find(wanted), line), true, "Find finds a row");
@@ -734,6 +736,193 @@ sideBySide("every reader", {concurrency: true}, () => {
     assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
     await page.evaluate(() => document.exitFullscreen());
     await page.waitForFunction(() => document.fullscreenElement === null, {polling: 20});
+  });
+
+  // --- the page on a phone and for a screen reader ---------------------------
+
+  // The cell and the canvas as laid out, once the layout has followed the page.
+  async function settledLayout(page) {
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    return page.evaluate(() => {
+      const {cellWidth, cellHeight, canvasWidth, canvasHeight} = window.zopScreenLayout();
+      return {cellWidth, cellHeight, canvasWidth, canvasHeight};
+    });
+  }
+
+  test("at 1280x800 the screen keeps its cell as notices come: a print job, an own copy's check, Start again",
+       async (t) => {
+    const page = await startAtMenu(t, (p) => p.setViewport({width: 1280, height: 800, deviceScaleFactor: 1}));
+    const before = await settledLayout(page);
+    const steps = [
+      ["a print job's notice", async () => {
+        await page.keyboard.press("b");
+        await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "FILE2.007's first page");
+        await page.keyboard.press("p");
+        await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt, "the print dialogue");
+        await page.keyboard.press("s");
+        await page.waitForFunction(() => document.querySelectorAll("#jobs li").length === 1, {polling: 20});
+      }],
+      ["an own copy's check", async () => {
+        await chooseFiles(page, {"FILE1.007": sampleFile("FILE1.007")});
+        await nextCheck(page);
+      }],
+      ["Start again, after the run's end", async () => {
+        await page.keyboard.press("e");
+        await waitForScreen(page, atMenu, "the menu");
+        await page.keyboard.press("*");
+        await waitForExit(page);
+        assert.equal(await page.$eval("#again", (button) => button.hidden), false);
+      }],
+    ];
+    for (const [what, step] of steps) {
+      await step();
+      assert.deepEqual(await settledLayout(page), before, `the screen as before ${what}`);
+    }
+  });
+
+  test("a screen reader: the screen is an application with a name, the page has a heading, the news has no box lines",
+       async (t) => {
+    const page = await startAtMenu(t);
+    const item = "IBM's Rebuttal Of Microsoft's OS/2 vs. Windows NT Document";
+    await page.waitForFunction((wanted) => document.getElementById("screen-news").textContent.includes(wanted),
+                               {polling: 20}, item);
+    const news = await page.$eval("#screen-news", (region) => region.textContent);
+    assert.doesNotMatch(news, /[\u2500-\u25ff]/, `no box-drawing, block or shape characters in "${news}"`);
+    assert.ok(news.split("\n").includes(`A ${item}`), `the menu's line in words: ${news}`);
+    const nodes = [];
+    (function walk(node) {
+      nodes.push(node);
+      (node.children || []).forEach(walk);
+    })(await page.accessibility.snapshot());
+    const screen = nodes.find((node) => node.role === "application");
+    assert.ok(screen && /ZOP screen/.test(screen.name), "the screen: an application with a name");
+    const heading = nodes.find((node) => node.role === "heading");
+    assert.ok(heading && heading.level === 1 && /ZOP/.test(heading.name), `a heading: ${JSON.stringify(heading)}`);
+  });
+
+  test("on a phone every control is a touch target of at least 44 CSS pixels, a print notice's too", async (t) => {
+    const page = await startReader(t, onPhone);
+    await tapCell(page, 40, 12);
+    await waitForScreen(page, (s) => titleGone(s) && s.text(25, 10, 72) === MidFilePrompt, "the editorial");
+    await tapKey(page, "P");
+    await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt, "the print dialogue");
+    await tapKey(page, "S");
+    await page.waitForFunction(() => document.querySelectorAll("#jobs a").length === 2, {polling: 20});
+    const controls = await page.$$eval("button, select, summary, a[href], input", (all) => all
+        .filter((control) => control.getClientRects().length > 0 && getComputedStyle(control).visibility === "visible")
+        .map((control) => {
+          const box = control.getBoundingClientRect();
+          return {control: control.id || control.textContent.trim().slice(0, 20), width: box.width, height: box.height};
+        }));
+    assert.ok(controls.length >= TouchKeys.length + 10, `the controls found: ${controls.map((each) => each.control)}`);
+    assert.deepEqual(controls.filter((each) => each.width < 44 || each.height < 44), [], "none smaller");
+  });
+
+  test("on a phone the screen lies at the top, keys right under it; on its side it uses the width", async (t) => {
+    const places = async (page) => page.evaluate(() => {
+      const box = (id) => {
+        const {top, bottom, left, right, width, height} = document.getElementById(id).getBoundingClientRect();
+        return {top, bottom, left, right, width, height};
+      };
+      return {screen: box("screen"), stage: box("stage"), keys: box("touch-keys"), notices: box("notices")};
+    });
+    const upright = await startAtMenu(t, onPhone);
+    const standing = await places(upright);
+    assert.ok(standing.screen.top - standing.stage.top <= 1, `no band above the screen (${standing.screen.top})`);
+    assert.ok(standing.keys.top - standing.screen.bottom <= standing.notices.height + 1,
+              `the keys under the screen and its notices (${standing.screen.bottom}, ${standing.keys.top})`);
+    const lying = await startAtMenu(t, (p) => p.setViewport({...Phone, width: Phone.height, height: Phone.width}));
+    const side = await places(lying);
+    assert.ok(side.screen.width >= side.stage.width * 0.95, `the screen spans its place (${side.screen.width} of ${side.stage.width})`);
+    assert.ok(side.keys.left >= side.screen.right, "the keys beside it");
+    assert.ok(side.screen.height >= Phone.width * 0.85, `and most of the height (${side.screen.height})`);
+  });
+
+  test("on a phone two fingers zoom the screen", async (t) => {
+    const page = await startAtMenu(t, onPhone);
+    const box = await (await page.$("#screen")).boundingBox();
+    const session = await page.createCDPSession();
+    const x = box.x + box.width / 2, y = box.y + box.height / 2;
+    const fingers = (apart) => [{x: x - apart, y, id: 0}, {x: x + apart, y, id: 1}];
+    await session.send("Input.dispatchTouchEvent", {type: "touchStart", touchPoints: fingers(20)});
+    for (let apart = 25; apart <= 150; apart += 5) {
+      await session.send("Input.dispatchTouchEvent", {type: "touchMove", touchPoints: fingers(apart)});
+    }
+    await session.send("Input.dispatchTouchEvent", {type: "touchEnd", touchPoints: []});
+    await page.waitForFunction(() => visualViewport.scale > 1.5, {polling: 20});
+    assert.ok(atMenu(await screenOf(page)), "no key was pressed");
+    assert.equal(await page.$eval("#copied", (note) => note.textContent), "", "nothing was copied");
+  });
+
+  test("a tap on a pager page does what its prompt's first key does: C, at the end E", async (t) => {
+    const page = await startAtMenu(t, onPhone);
+    const [, name, column, row] = MenuTaps.find(([key]) => key === "B");
+    await tapCell(page, column, row);
+    await readToEnd(page, name, () => tapCell(page, 40, 12));
+    await tapCell(page, 40, 12);
+    await waitForScreen(page, atMenu, "the menu after a tap at the end prompt");
+  });
+
+  test("the text view shows the screen's rows as text that wraps, follows the screen and turns pages by taps",
+       async (t) => {
+    const page = await startAtMenu(t, onPhone);
+    await tapCell(page, 20, 12);
+    await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "FILE2.007's first page");
+    await page.tap("#text-view");
+    const shown = async () => page.$eval("#screen-text", (view) => {
+      const box = view.getBoundingClientRect(), style = getComputedStyle(view);
+      return {rows: Array.from(view.children, (row) => row.textContent), width: box.width, height: box.height,
+              fontSize: parseFloat(style.fontSize), whiteSpace: style.whiteSpace};
+    });
+    let view = await shown();
+    assert.deepEqual(view.rows, await screenRows(page), "the rows as the screen shows them");
+    assert.ok(view.width >= Phone.width * 0.9 && view.height >= 200, `in sight (${view.width}x${view.height})`);
+    assert.ok(view.fontSize >= 16 && view.whiteSpace === "pre-wrap", `readable and wrapped (${JSON.stringify(view)})`);
+    assert.equal(await page.$eval("#text-view", (button) => button.getAttribute("aria-pressed")), "true");
+    const lines = latin1(issueLines(sampleFile("FILE2.007")));
+    const box = await (await page.$("#screen-text")).boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 3);
+    await waitForScreen(page, (s) => s.text(3).trimEnd() === lines[21].trimEnd(), "the second page, by a tap on the text");
+    const rows = await screenRows(page);
+    await page.waitForFunction((wanted) => Array.from(document.getElementById("screen-text").children,
+                                                      (row) => row.textContent).join("\n") === wanted,
+                               {polling: 20}, rows.join("\n"));
+    await page.tap("#text-view");
+    view = await shown();
+    assert.ok(view.width <= 1 && view.height <= 1, "off again, out of sight");
+  });
+
+  test("a key's frame does no layout: the screen's text follows it once the screen has settled", async (t) => {
+    const page = await startAtMenu(t);
+    await page.tracing.start({categories: ["devtools.timeline"]});
+    // The trace holds every page of the browser: this page's thread is the one that marks it.
+    await page.evaluate(() => console.timeStamp("zop: this page"));
+    const lines = latin1(issueLines(sampleFile("FILE2.007")));
+    const keys = [["b", (s) => s.text(3).trimEnd() === lines[0].trimEnd()],
+                  ["c", (s) => s.text(3).trimEnd() === lines[21].trimEnd()], ["e", atMenu]];
+    for (const [key, shows] of keys) {
+      await page.keyboard.press(key);
+      await waitForScreen(page, shows, `the screen after ${key}`);
+      const rows = await screenRows(page);
+      await page.waitForFunction((wanted) => Array.from(document.getElementById("screen-text").children,
+                                                        (row) => row.textContent).join("\n") === wanted,
+                                 {polling: 20}, rows.join("\n"));
+    }
+    const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString()).traceEvents;
+    const mark = trace.find((event) => event.name === "TimeStamp" && event.args?.data?.message === "zop: this page");
+    assert.ok(mark, "the page's mark in the trace");
+    const events = trace.filter((event) => event.ph === "X" && event.pid === mark.pid && event.tid === mark.tid)
+        .sort((a, b) => a.ts - b.ts);
+    const pressed = events.filter((event) => event.name === "EventDispatch" && event.args?.data?.type === "keydown");
+    assert.equal(pressed.length, keys.length, "every key in the trace");
+    // Anything laid out before the browser is first idle after a key lies
+    // on the way from the key to its frame.
+    for (const [index, key] of pressed.entries()) {
+      const idle = events.find((event) => event.name === "FireIdleCallback" && event.ts > key.ts);
+      const layouts = events.filter((event) => event.name === "Layout" && event.ts > key.ts &&
+                                               (!idle || event.ts < idle.ts));
+      assert.equal(layouts.length, 0, `key ${index + 1} (${keys[index][0]}): no layout before the page was idle`);
+    }
   });
 });
 

@@ -6,6 +6,7 @@ import {useProgram} from "./program_rules.js";
 import {start as startButtons} from "./page_buttons.js";
 import {start as startPointer} from "./screen_pointer.js";
 import {start as startScreenText} from "./screen_text.js";
+import {start as startTextView} from "./text_view.js";
 import {keepForOffLine, locateFile, openedAsFile} from "./served_page.js";
 import {start as startTouchKeys} from "./touch_keys.js";
 import createProgram from "./zop.js";
@@ -28,6 +29,7 @@ export function startReader(calls) {
       useProgram(program);
       startPage(program);
       startScreenText();
+      startTextView();
       startTouchKeys();
       startPointer();
       startButtons();

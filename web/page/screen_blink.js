@@ -53,17 +53,18 @@ function showHidden(page) {
     changed = true;
   }
   if (changed) context.putImageData(image, 0, 0);
-  overlay.hidden = !blinking;
+  overlay.classList.toggle("off", !blinking);
 }
 
 function showCursor(page, cursor) {
-  bar.hidden = !cursor.visible;
+  bar.classList.toggle("off", !cursor.visible);
   if (!cursor.visible) return;
   var ratio = layout.canvasPixelRatio, cell = (cursor.row - 1) * Columns + cursor.column - 1;
   var x = raster.originX + (cursor.column - 1) * raster.width;
   var y = raster.originY + (cursor.row - 1) * raster.height + raster.cursorTop;
-  bar.style.left = x / ratio + "px";
-  bar.style.top = y / ratio + "px";
+  // Moved by a transform, so that a key that moves the cursor costs the
+  // page no layout.
+  bar.style.transform = "translate(" + x / ratio + "px, " + y / ratio + "px)";
   bar.style.width = raster.width / ratio + "px";
   bar.style.height = (raster.cursorBottom - raster.cursorTop) / ratio + "px";
   bar.style.background = "#" + (0x1000000 + Palette[page[cell * 2 + 1] & 15]).toString(16).slice(1);

@@ -6,7 +6,11 @@
 // on whole CSS pixels with a size of whole CSS and device pixels, so that the
 // browser never resamples it unevenly; its cells lie in its middle, with at
 // most a few pixels of black around them. A cell close to a whole multiple of
-// the VGA's 9x16 is taken at that multiple. The full-screen button shows the
+// the VGA's 9x16 is taken at that multiple. The screen lies at the top of
+// its place; under it the notices get the rest, at least the room the style
+// keeps for them, so that a notice never shrinks the screen. On a touch
+// screen lying on its side, or full screen, the cells may be wider than the
+// PC's, so that the text uses the width. The full-screen button shows the
 // screen (with the touch keys, where shown) alone.
 import {GlyphColumns, GlyphRows} from "./glyph_raster.js";
 import {byId} from "./page_element.js";
@@ -17,8 +21,10 @@ var MultipleShare = 7 / 8;  // how much of a cell a whole multiple may give up
 var WholeWithin = 0.01;     // how near a whole device pixel counts as whole
 var LongestSearch = 100;    // CSS pixels tried for a size whole in both units
 var MostCanvasPixels = 3.5e6;  // what one painting of the whole screen may cover
+var WidestCell = 1.5;      // a cell that uses the width is at least this many times as high as wide
 
-var stage, screenBox, canvas, onLayout, layout = null;
+var stage, screenBox, notices, canvas, onLayout, layout = null;
+var lyingDown = matchMedia("(orientation: landscape)");
 
 function wholeMultiple(size, unit) {
   var multiple = Math.floor(size / unit) * unit;
@@ -29,8 +35,8 @@ function wholeMultiple(size, unit) {
 // the PC's proportions, but never narrower than the VGA's 9 pixels where
 // the width has room for them (a low window gets squatter glyphs rather
 // than glyph columns run together).
-function cellFor(deviceWidth, deviceHeight) {
-  var inProportion = Math.floor(deviceHeight / Rows / CellAspect);
+function cellFor(deviceWidth, deviceHeight, usesWidth) {
+  var inProportion = Math.floor(deviceHeight / Rows / (usesWidth ? WidestCell : CellAspect));
   var width = Math.max(1, Math.min(Math.floor(deviceWidth / Columns),
                                    Math.max(inProportion, GlyphColumns)));
   var height = Math.max(1, Math.min(Math.floor(deviceHeight / Rows), Math.round(width * CellAspect)));
@@ -59,10 +65,19 @@ function wholeCssPixels(canvasPixels, ratio) {
   return least;
 }
 
-// Lays the screen out in the stage, whose box is given in CSS pixels.
-function place(box) {
+// Whether the cells may leave the PC's proportions to use the width.
+function usesWidth() {
+  return document.documentElement.classList.contains("touch") && (lyingDown.matches || !!document.fullscreenElement);
+}
+
+// Lays the screen out in the stage, whose box is given in CSS pixels, with
+// the notices' room kept under it (none full screen, where they are hidden).
+function place(stageBox) {
+  var room = document.fullscreenElement ? 0 : parseFloat(getComputedStyle(notices).minHeight) || 0;
+  var box = {left: stageBox.left, top: stageBox.top, width: stageBox.width,
+             height: Math.max(1, stageBox.height - room)};
   var deviceRatio = window.devicePixelRatio || 1;
-  var deviceCell = cellFor(Math.floor(box.width * deviceRatio), Math.floor(box.height * deviceRatio));
+  var deviceCell = cellFor(Math.floor(box.width * deviceRatio), Math.floor(box.height * deviceRatio), usesWidth());
   var block = deviceBlock(deviceCell), ratio = deviceRatio / block;  // canvas pixels a CSS pixel
   var cell = {width: Math.floor(deviceCell.width / block), height: Math.floor(deviceCell.height / block)};
   var cssWidth = wholeCssPixels(cell.width * Columns, ratio);
@@ -70,11 +85,12 @@ function place(box) {
   var cssHeight = wholeCssPixels(cell.height * Rows, ratio);
   while (cssHeight > box.height && cell.height > 1) cssHeight = wholeCssPixels(--cell.height * Rows, ratio);
   var left = Math.round(box.left + Math.max(0, (box.width - cssWidth) / 2)) - box.left;
-  var top = Math.round(box.top + Math.max(0, (box.height - cssHeight) / 2)) - box.top;
+  var top = Math.ceil(box.top) - box.top;
   screenBox.style.width = cssWidth + "px";
   screenBox.style.height = cssHeight + "px";
   screenBox.style.left = left + "px";
   screenBox.style.top = top + "px";
+  stage.style.setProperty("--screen-bottom", top + cssHeight + "px");
   var canvasWidth = Math.round(cssWidth * ratio), canvasHeight = Math.round(cssHeight * ratio);
   var next = {cellWidth: cell.width, cellHeight: cell.height, devicePixelRatio: deviceRatio,
               deviceBlock: block, canvasPixelRatio: ratio, canvasWidth: canvasWidth, canvasHeight: canvasHeight,
@@ -118,6 +134,7 @@ export function start(canvasElement, onChange) {
   canvas = canvasElement;
   stage = byId("stage");
   screenBox = byId("screen-box");
+  notices = byId("notices");
   onLayout = onChange;
   measure();
   new ResizeObserver(measure).observe(stage);

@@ -12,49 +12,85 @@ var Columns = 80, Rows = 25;
 // text has not changed for this long: longer than the title's pauses
 // between its words, so that the name is told once, whole.
 var SettleMs = 1500;
+// How long the rows may wait for an idle moment once the run waits.
+var IdleWaitMs = 200;
+// What the live region leaves out: box-drawing characters, block elements
+// and geometric shapes (frames, bars, shading, bullets), which a screen
+// reader would spell out one by one.
+var Drawing = /[\u2500-\u25ff]+/g;
 
-var rowElements = [], rows = [], toldRows = [], settleTimer = null;
+var rowElements = [], rows = [], toldRows = [], settleTimer = null, idleAsked = false;
 var characters = new Uint8Array(Columns * Rows);  // the characters of the rows as last made text
+var stale = new Uint8Array(Rows);                 // rows whose characters changed since
+/** @type {Uint8Array} */
+var page = new Uint8Array(Columns * Rows * 2);    // the screen as painted
 
-function rowText(page, row) {
+function rowText(row) {
   var text = "";
   for (var column = 0; column < Columns; column++) text += CodePage[page[(row * Columns + column) * 2]];
   return text.replace(/[ \u00a0]+$/, "");
 }
 
-function rowChanged(page, row) {
+// A frame only notes the rows whose characters changed (a change of colours
+// alone, the title's prompt, costs a comparison): the document is written
+// once the screen settles, never in the frame's own path.
+function onFrame(shown) {
+  page = shown;
   var changed = false;
-  for (var cell = row * Columns; cell < (row + 1) * Columns; cell++) {
-    if (characters[cell] !== page[cell * 2]) changed = true;
-    characters[cell] = page[cell * 2];
-  }
-  return changed;
-}
-
-// Only rows whose characters changed are made text again: a change of
-// colours alone (the title's prompt) costs a comparison.
-function onFrame(page) {
-  var changed = false;
-  for (var row = 0; row < Rows; row++) {
-    if (!rowChanged(page, row)) continue;
-    var text = rowText(page, row);
-    if (text === rows[row]) continue;
-    rows[row] = text;
-    rowElements[row].textContent = text;
+  for (var cell = 0; cell < Columns * Rows; cell++) {
+    if (characters[cell] === shown[cell * 2]) continue;
+    characters[cell] = shown[cell * 2];
+    stale[(cell - cell % Columns) / Columns] = 1;
     changed = true;
   }
   if (!changed) return;
   clearTimeout(settleTimer);
-  settleTimer = setTimeout(tellNews, SettleMs);
+  settleTimer = setTimeout(settle, SettleMs);
 }
+
+// The run waits: the rows follow when the browser is next idle after the
+// frame that shows the screen (asked for from that frame, so that an idle
+// moment before it does not count).
+function onWait() {
+  if (settleTimer === null || idleAsked) return;
+  idleAsked = true;
+  requestAnimationFrame(function () { requestIdleCallback(settle, {timeout: IdleWaitMs}); });
+}
+
+// Writes the rows that changed, with text alone and without reading any
+// layout, then tells the news.
+function settle() {
+  clearTimeout(settleTimer);
+  settleTimer = null;
+  idleAsked = false;
+  followScreen();
+  tellNews();
+}
+
+// Writes the rows that changed since they were last written: when the
+// screen settles, and at once for a copy or the text view as it opens.
+export function followScreen() {
+  for (var row = 0; row < Rows; row++) {
+    if (!stale[row]) continue;
+    stale[row] = 0;
+    var text = rowText(row);
+    if (text === rows[row]) continue;
+    rows[row] = text;
+    rowElements[row].textContent = text;
+  }
+}
+
+// A row as the live region tells it: its words, without the drawing
+// characters between them.
+function spoken(text) { return text.replace(Drawing, " ").replace(/\s+/g, " ").trim(); }
 
 // Tells the rows that changed since the last telling, in one message.
 function tellNews() {
-  clearTimeout(settleTimer);
-  settleTimer = null;
   var news = [];
   for (var row = 0; row < Rows; row++) {
-    if (rows[row] !== toldRows[row] && rows[row].trim() !== "") news.push(rows[row].trim());
+    if (rows[row] === toldRows[row]) continue;
+    var words = spoken(rows[row]);
+    if (words !== "") news.push(words);
   }
   toldRows = rows.slice();
   if (news.length > 0) byId("screen-news").textContent = news.join("\n");
@@ -66,6 +102,7 @@ function textOfRows(first, last) { return rows.slice(first - 1, last).join("\n")
 // Copies rows first..last (from 1) to the clipboard, and says so beside
 // the Copy page button.
 export function copyRows(first, last) {
+  followScreen();
   var note = byId("copied");
   var what = first === 1 && last === Rows ? "the page" : first === last ? "row " + first
                                                                           : "rows " + first + " to " + last;
@@ -100,7 +137,7 @@ export function start() {
     toldRows.push("");
   }
   on("frame", onFrame);
-  on("wait", function () { if (settleTimer !== null) tellNews(); });
+  on("wait", onWait);
   byId("copy-page").addEventListener("click", function () {
     copyRows(1, Rows);
     byId("screen").focus();

@@ -1,6 +1,7 @@
 // Keys for a reader without a keyboard: the row of touch keys under (or
 // beside) the screen, one button per key the reader uses, and the key that a
-// tap on the screen presses: at the menu the letter of the line tapped,
+// tap on the screen presses: at the menu the letter of the line tapped, on a
+// page of the pager the first key its prompt names (C, at the end E),
 // elsewhere Enter (the title's "any key").
 import {on, pressKey} from "./page.js";
 import {buttons} from "./page_element.js";
@@ -12,6 +13,9 @@ var WebCtrl = 2;  // the modifier bit of Ctrl, as the program takes it
 var MenuLines = {11: "A", 12: "B", 13: "C", 14: "D", 15: "E", 16: "F", 20: "%"};
 var MenuPairs = {22: ["!", "@"], 23: ["#", "*"]};
 var MenuRightHalf = 40;
+var PromptRow = 25;
+// The pager's keys that a tap may press: those that move on through the file.
+var PagerKeys = ["C", "E"];
 
 /** @type {Uint8Array} */
 var page = new Uint8Array(0);  // the screen as painted last
@@ -23,9 +27,19 @@ function atMenu() {
   return character(2, 2) === 0xD6 && character(3, 2) === 0xC4 && character(4, 11) === 0x41;
 }
 
+// The first key that the prompt row names in quotes ("C"), or "".
+function promptsFirst() {
+  for (var column = 1; column + 2 <= Columns; column++) {
+    if (character(column, PromptRow) === 0x22 && character(column + 2, PromptRow) === 0x22) {
+      return String.fromCharCode(character(column + 1, PromptRow));
+    }
+  }
+  return "";
+}
+
 // The key that a tap on the cell at column, row presses, or null.
 export function keyForTap(column, row) {
-  if (!atMenu()) return "Enter";
+  if (!atMenu()) return PagerKeys.indexOf(promptsFirst()) >= 0 ? promptsFirst() : "Enter";
   if (MenuLines[row]) return MenuLines[row];
   if (MenuPairs[row]) return MenuPairs[row][column < MenuRightHalf ? 0 : 1];
   return null;

@@ -1,0 +1,49 @@
+// The text view: the screen's rows (screen_text.js) shown over the screen as
+// text in the page's font, wrapped to the window, for a small screen such as
+// a phone's; the Text view button turns it on and off. The screen under it
+// keeps the focus and the keys; a tap on a row presses the key that a tap
+// on that place of the screen presses, and a selection copies as any text.
+import {pressKey} from "./page.js";
+import {byId} from "./page_element.js";
+import {followScreen} from "./screen_text.js";
+import {keyForTap} from "./touch_keys.js";
+
+/** @type {HTMLElement} */
+var holder;
+
+// The column and row (from 1) of the character at a point of the text, or null.
+/**
+ * @param {number} x
+ * @param {number} y
+ */
+function placeAt(x, y) {
+  var caret = document.caretRangeFromPoint(x, y);
+  var node = caret && caret.startContainer;
+  var row = node && (node.nodeType === Node.TEXT_NODE ? node.parentElement : node);
+  var index = row ? Array.prototype.indexOf.call(holder.children, row) : -1;
+  return index >= 0 && caret ? {column: caret.startOffset + 1, row: index + 1} : null;
+}
+
+/** @param {MouseEvent} event */
+function onTap(event) {
+  byId("screen").focus();
+  var selection = getSelection();
+  if (selection && !selection.isCollapsed) return;  // a selection, not a tap
+  var place = placeAt(event.clientX, event.clientY);
+  var key = place && keyForTap(place.column, place.row);
+  if (key) pressKey(key, 0);
+}
+
+export function start() {
+  var stage = byId("stage"), button = byId("text-view");
+  holder = byId("screen-text");
+  button.addEventListener("click", function () {
+    followScreen();
+    var on = stage.classList.toggle("text-view");
+    button.setAttribute("aria-pressed", String(on));
+    byId("screen").focus();
+  });
+  holder.addEventListener("click", function (event) {
+    if (stage.classList.contains("text-view")) onTap(event);
+  });
+}
