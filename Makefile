@@ -6,7 +6,7 @@
 #              serve that folder, e.g. python3 -m http.server -d build/web
 #   make bench builds a release build with the benchmarks and runs them
 #              against less (BENCH_ARGS=--quick for a short smoke run)
-.PHONY: run test test-tools test-sanitize build clean bench web
+.PHONY: run test test-tools test-sanitize build clean bench bench-web web
 
 JOBS ?= $(shell nproc)
 
@@ -40,6 +40,14 @@ bench: test-tools
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOP_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build build/bench -j $(JOBS)
 	build/bench/bench/zop_pty_bench $(BENCH_ARGS) build/bench/zop
+
+# make bench-web runs the page's bench: this page, the page of an earlier
+# commit (EARLIER, db45480 by default) and a bare canvas page side by side
+# in headless Chromium, ROUNDS rounds (bench/web_page_bench.sh).
+EARLIER ?= db45480
+ROUNDS ?= 5
+bench-web: test-tools
+	JOBS=$(JOBS) bash bench/web_page_bench.sh . build/page-bench $(EARLIER) $(ROUNDS)
 
 # make deb builds the hardened Debian package into build/deb, with the flags
 # of dpkg-buildflags (cmake/make_deb.sh).

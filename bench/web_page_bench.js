@@ -241,4 +241,4 @@ if (require.main === module) main().catch((error) => {
   console.error(error);
   process.exit(1);
 });
-module.exports = {zopRound, bareRound};
+module.exports = {zopRound, bareRound, instrument};

@@ -443,6 +443,14 @@ async function screenRows(page) {
   });
 }
 
+// The page's text of the screen, which follows the screen once it has
+// settled, holds the rows given.
+async function screenTextFollows(page, rows) {
+  await page.waitForFunction((wanted) => Array.from(document.getElementById("screen-text").children,
+                                                    (row) => row.textContent).join("\n") === wanted,
+                             {polling: 20}, rows.join("\n"));
+}
+
 // Reads a file of the sample issue to its end, page by page: each page must
 // show the file's next 21 lines (the last one the rest) under its prompt;
 // next(page) asks for the next page.
@@ -523,9 +531,7 @@ sideBySide("every reader", {concurrency: true}, () => {
     const rows = await screenRows(page);
     assert.deepEqual(rows.slice(2, 23), second, "the rows as the screen shows them");
     // The rows follow once the screen has settled.
-    await page.waitForFunction((wanted) => Array.from(document.getElementById("screen-text").children,
-                                                      (row) => row.textContent).join("\n") === wanted,
-                               {polling: 20}, rows.join("\n"));
+    await screenTextFollows(page, rows);
     assert.ok((await page.evaluate(() => document.body.innerText)).includes(second[0]), "and its text shows them");
     const line = second.find((each) => each.trim().length > 20).trim();
     assert.equal(await page.evaluate((wanted) => window.find(wanted), line), true, "Find finds a row");
@@ -820,8 +826,10 @@ sideBySide("every reader", {concurrency: true}, () => {
 
   test("on a phone the screen lies at the top, keys right under it; on its side it uses the width", async (t) => {
     const places = async (page) => page.evaluate(() => {
-      const box = (id) => {
-        const {top, bottom, left, right, width, height} = document.getElementById(id).getBoundingClientRect();
+      const box = (id) => {  // a page without notices under its screen: none there
+        const element = document.getElementById(id);
+        if (!element) return {height: 0};
+        const {top, bottom, left, right, width, height} = element.getBoundingClientRect();
         return {top, bottom, left, right, width, height};
       };
       return {screen: box("screen"), stage: box("stage"), keys: box("touch-keys"), notices: box("notices")};
@@ -884,9 +892,7 @@ sideBySide("every reader", {concurrency: true}, () => {
     await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 3);
     await waitForScreen(page, (s) => s.text(3).trimEnd() === lines[21].trimEnd(), "the second page, by a tap on the text");
     const rows = await screenRows(page);
-    await page.waitForFunction((wanted) => Array.from(document.getElementById("screen-text").children,
-                                                      (row) => row.textContent).join("\n") === wanted,
-                               {polling: 20}, rows.join("\n"));
+    await screenTextFollows(page, rows);
     await page.tap("#text-view");
     view = await shown();
     assert.ok(view.width <= 1 && view.height <= 1, "off again, out of sight");
@@ -904,9 +910,7 @@ sideBySide("every reader", {concurrency: true}, () => {
       await page.keyboard.press(key);
       await waitForScreen(page, shows, `the screen after ${key}`);
       const rows = await screenRows(page);
-      await page.waitForFunction((wanted) => Array.from(document.getElementById("screen-text").children,
-                                                        (row) => row.textContent).join("\n") === wanted,
-                                 {polling: 20}, rows.join("\n"));
+      await screenTextFollows(page, rows);
     }
     const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString()).traceEvents;
     const mark = trace.find((event) => event.name === "TimeStamp" && event.args?.data?.message === "zop: this page");

@@ -54,7 +54,14 @@ function onFrame(shown) {
 function onWait() {
   if (settleTimer === null || idleAsked) return;
   idleAsked = true;
-  requestAnimationFrame(function () { requestIdleCallback(settle, {timeout: IdleWaitMs}); });
+  requestAnimationFrame(function () { whenIdle(settle); });
+}
+
+// Where the browser has no idle callbacks (Safari), a task after the frame.
+/** @param {() => void} callback */
+function whenIdle(callback) {
+  if (typeof requestIdleCallback === "function") requestIdleCallback(callback, {timeout: IdleWaitMs});
+  else setTimeout(callback, 0);
 }
 
 // Writes the rows that changed, with text alone and without reading any

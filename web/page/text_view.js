@@ -17,11 +17,13 @@ var holder;
  * @param {number} y
  */
 function placeAt(x, y) {
-  var caret = document.caretRangeFromPoint(x, y);
-  var node = caret && caret.startContainer;
+  var caret = "caretPositionFromPoint" in document ? document.caretPositionFromPoint(x, y) : null;
+  var range = !caret && "caretRangeFromPoint" in document ? document.caretRangeFromPoint(x, y) : null;
+  var node = caret ? caret.offsetNode : range ? range.startContainer : null;
+  var offset = caret ? caret.offset : range ? range.startOffset : 0;
   var row = node && (node.nodeType === Node.TEXT_NODE ? node.parentElement : node);
   var index = row ? Array.prototype.indexOf.call(holder.children, row) : -1;
-  return index >= 0 && caret ? {column: caret.startOffset + 1, row: index + 1} : null;
+  return index >= 0 ? {column: offset + 1, row: index + 1} : null;
 }
 
 /** @param {MouseEvent} event */
