@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "dos/program_end.h"
 #include "terminal/frame_writer.h"
@@ -185,28 +184,24 @@ TEST(LongGiveBack, TheLongestCapabilitiesGoBackWhole) {
   std::string expected = strings[0] + strings[1] + strings[2] + strings[3];
   ASSERT_EQ(std::string(bytes, leave.Count), expected);
 
+  // A pipe that holds them all stands for the terminal.
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
+  ASSERT_GE(fcntl(ends[1], F_SETPIPE_SZ, 2 * static_cast<int>(expected.size())), static_cast<int>(expected.size()));
   int savedOutput = dup(STDOUT_FILENO);
   dup2(ends[1], STDOUT_FILENO);
   termios modes = {};
   tcgetattr(STDIN_FILENO, &modes);  // a terminal the tests run on keeps its own
   PrepareLeaving(modes, bytes, leave.Count);
-  std::string received;
-  std::thread reader([&] {
-    char part[4096];
-    while (received.size() < expected.size()) {
-      ssize_t count = read(ends[0], part, sizeof part);
-      if (count <= 0) break;
-      received.append(part, static_cast<std::size_t>(count));
-    }
-  });
   GiveBackTerminal(false);
-  reader.join();
   dup2(savedOutput, STDOUT_FILENO);
   close(savedOutput);
-  close(ends[0]);
   close(ends[1]);
+  std::string received;
+  char part[4096];
+  ssize_t count;
+  while ((count = read(ends[0], part, sizeof part)) > 0) received.append(part, static_cast<std::size_t>(count));
+  close(ends[0]);
   EXPECT_TRUE(received == expected) << received.size() << " of " << expected.size() << " bytes given back";
 }
 
