@@ -103,6 +103,9 @@ class DyingOnATerminal : public ::testing::Test {
     if (child == 0) {
       rlimit noCore = {0, 0};
       setrlimit(RLIMIT_CORE, &noCore);
+      // The faults' actions the default ones, as in the program (a
+      // sanitizer's own would report instead once the handlers are removed).
+      for (const Death& death : Deaths) signal(death.Signal, SIG_DFL);
       dup2(Slave, STDIN_FILENO);
       dup2(Slave, STDOUT_FILENO);
       termios raw = ShellModes;
