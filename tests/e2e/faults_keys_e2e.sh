@@ -125,7 +125,8 @@ end_at_the_menu() {
   [[ -e $work/exit ]] || fail "* did not end the run $1"
 }
 
-# Bytes zop has read so far, from its standard input at the menu.
+# Bytes zop has read so far (rchar): while it waits for keys, those of its
+# standard input alone.
 bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$zop_pid/io"; }
 
 # Down (ESC [ B) split by a slow link at the menu, under ESCDELAY=$1: ESC [
