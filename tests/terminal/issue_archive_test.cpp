@@ -160,7 +160,7 @@ TEST(IssueArchive, BadArchivesAreRefusedWithNothingWritten) {
       {"text file", ArchiveProblem::NotAnArchive, ""},
       {"empty file", ArchiveProblem::NotAnArchive, ""},
       {"truncated tar.gz", ArchiveProblem::Damaged, ""},
-      {"truncated zip", ArchiveProblem::Damaged, ""},
+      {"truncated zip", ArchiveProblem::Damaged, "README.007"},  // its data cut short
       {"damaged deflate data", ArchiveProblem::Damaged, "README.007"},
       {"encrypted entry", ArchiveProblem::EncryptedEntry, "README.007"},
       {"no README.007", ArchiveProblem::NoEditorial, ""},
