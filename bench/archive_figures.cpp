@@ -2,11 +2,10 @@
 // archives against bsdtar -tf, the break key and Ctrl+Z while a long entry is
 // passed over, and a 10 MB article read from its folder, a tar.gz and a 7z.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -23,13 +22,18 @@ using Clock = std::chrono::steady_clock;
 
 struct QuietRun {
   double Seconds;
-  long PeakKib;  // ru_maxrss: the driver's own resident size at the fork included
+  long PeakKib;
   int ExitCode;
 };
 
 // Runs the command with no terminal: standard input, output and error on
-// /dev/null.
-QuietRun RunQuietly(const std::vector<std::string>& arguments) {
+// /dev/null. The peak memory is GNU time's %M (ru_maxrss), taken by time
+// itself, whose own small size is all that a fork carries over, not the
+// driver's.
+QuietRun RunQuietly(const std::vector<std::string>& command) {
+  std::string report = BenchDirectory() + "/time-report";
+  std::vector<std::string> arguments = {"/usr/bin/time", "-f", "%M", "-o", report};
+  arguments.insert(arguments.end(), command.begin(), command.end());
   std::vector<char*> argv;
   for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -38,24 +42,21 @@ QuietRun RunQuietly(const std::vector<std::string>& arguments) {
   if (child == 0) {
     int null = open("/dev/null", O_RDWR);
     for (int descriptor : {0, 1, 2}) dup2(null, descriptor);
-    execvp(argv[0], argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  return {MillisecondsSince(start) / 1000, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+  waitpid(child, &status, 0);
+  double seconds = MillisecondsSince(start) / 1000;
+  long peak = 0;
+  std::string line;
+  for (std::ifstream in(report); std::getline(in, line);) {
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) peak = std::stol(line);
+  }
+  return {seconds, peak, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
 std::string Megabytes(double kibibytes) { return Fixed(kibibytes * 1024 / 1e6, 1); }
-
-// The process's state letter from /proc (T: stopped).
-char ProcessState(pid_t process) {
-  std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
-}
 
 void HostileStarts(BenchRun& run, int runs) {
   const struct {
@@ -107,15 +108,21 @@ double StopKeyAfterLetter(BenchRun& run, const std::string& directory, const std
   ReachMenu(zop);
   SendKeys(zop, "A");
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // well into the zeros
+  zop.Captured.clear();
+  zop.Capturing = true;
   auto start = Clock::now();
   SendKeys(zop, std::string(1, key));
   double milliseconds = 0;
   if (key == '\x1a') {
-    while (ProcessState(zop.Child) != 'T' && MillisecondsSince(start) < 30000) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    // In the bench's own pty session the program's process group is
+    // orphaned, and the kernel drops the stop itself: the figure is the time
+    // until the terminal is given back (the cursor shown again), the stop's
+    // last step before it.
+    while (zop.Captured.find("\x1b[?25h") == std::string::npos && MillisecondsSince(start) < 30000) {
+      DrainOutput(zop, 1);
     }
     milliseconds = MillisecondsSince(start);
-    kill(zop.Child, SIGCONT);
+    zop.Capturing = false;
     EndSession(zop, "\x03", 30);
   } else {
     EndSession(zop, "", 30);
@@ -131,7 +138,8 @@ void StopKeys(BenchRun& run, int runs) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) times.push_back(StopKeyAfterLetter(run, directory, archive, key));
     run.Rows.push_back({std::string(name) + " after A at the menu, FILE1.007 behind 1015 MiB of zeros in a tar.xz: "
-                            "ms to the end (Ctrl+Z: to the stop), median (min-max) of " + std::to_string(runs),
+                            "ms to the end (Ctrl+Z: until the terminal is given back), median (min-max) of " +
+                            std::to_string(runs),
                         MedianAndRange(times, 1), "", "", "<= 1000 ms", YesNo(Median(times) <= 1000)});
   }
   RemoveIssueDirectory(directory);

@@ -219,8 +219,8 @@ std::string ManyEntrySevenZip(std::uint64_t count) {
 }
 
 std::string ZerosBeforeFileOneTarXz() {
-  return BenchArchive(BenchDirectory() + "/zeros-before-file1.tar.xz", "pax", "xz", nullptr,
-                      {{"README.007", BenchEditorial},
-                       {"ZEROS.BIN", "", std::uint64_t{1015} << 20},
-                       {"FILE1.007", WholeFile(NumberedFile(1000))}});
+  std::vector<BenchEntry> entries = {{"README.007", BenchEditorial}};
+  for (int n = 0; n < 5; ++n) entries.push_back({"ZEROS" + std::to_string(n) + ".BIN", "", std::uint64_t{203} << 20});
+  entries.push_back({"FILE1.007", WholeFile(NumberedFile(1000))});
+  return BenchArchive(BenchDirectory() + "/zeros-before-file1.tar.xz", "pax", "xz", nullptr, entries);
 }

@@ -43,5 +43,6 @@ std::string IssueArchiveOf(const std::string& file, BenchForm form = BenchForm::
 std::string StreamedZeroZip(int count);
 // a 7z of the editorial and count empty entries;
 std::string ManyEntrySevenZip(std::uint64_t count);
-// a tar.xz of the editorial, 1015 MiB of zeros, then a numbered FILE1.007.
+// a tar.xz of the editorial, 1015 MiB of zeros in five entries, then a
+// numbered FILE1.007.
 std::string ZerosBeforeFileOneTarXz();
