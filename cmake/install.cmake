@@ -84,7 +84,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The dependencies are the shared libraries zop links, as dpkg-shlibdeps (from
 # dpkg-dev) finds them; cpack stops where that tool is missing. Besides them,
 # the package of the libarchive that zop loads to read an archive
-# (terminal/archive_library.h), at least the version it was built with.
+# (terminal/issue/archive_library.h), at least the version it was built with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= ${LIBARCHIVE_VERSION})")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package/check_shlibdeps.cmake)

@@ -13,10 +13,10 @@
 
 #include "dos/program_end.h"
 #include "dos/screen_model.h"
-#include "terminal/description.h"
-#include "terminal/frame_writer.h"
+#include "terminal/screen/description.h"
+#include "terminal/screen/frame_writer.h"
 #include "terminal/input.h"
-#include "terminal/key_strings.h"
+#include "terminal/keys/key_strings.h"
 #include "terminal/leave.h"
 #include "terminal/quoted_name.h"
 #include "terminal/render.h"

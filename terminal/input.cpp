@@ -12,7 +12,7 @@
 #include "dos/program_end.h"
 #include "terminal/backend.h"
 #include "terminal/clock.h"
-#include "terminal/key_decoder.h"
+#include "terminal/keys/key_decoder.h"
 #include "terminal/render.h"
 #include "terminal/signals.h"
 

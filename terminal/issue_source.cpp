@@ -9,8 +9,8 @@
 
 #include "dos/issue_files.h"
 #include "dos/program_end.h"
-#include "terminal/issue_archive.h"
-#include "terminal/issue_folder.h"
+#include "terminal/issue/issue_archive.h"
+#include "terminal/issue/issue_folder.h"
 #include "terminal/quoted_name.h"
 
 namespace {

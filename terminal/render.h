@@ -4,7 +4,7 @@
 // the way out, never blocks on a terminal that has stopped reading.
 #pragma once
 
-#include "terminal/description.h"
+#include "terminal/screen/description.h"
 
 // Starts drawing on this terminal: the first frame takes the screen (the
 // alternate screen, the cursor hidden, a blank page) and, for a terminal

@@ -10,7 +10,7 @@
 #include "dos/console.h"
 #include "dos/program_end.h"
 #include "terminal/leave.h"
-#include "terminal/printer_command.h"
+#include "terminal/printer/printer_command.h"
 
 namespace {
 

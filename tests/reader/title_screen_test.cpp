@@ -13,7 +13,7 @@
 #include "reader/shell_state.h"
 #include "reader/title_screen.h"
 #include "support/test_support.h"
-#include "terminal/printer_device.h"
+#include "terminal/printer/printer_device.h"
 
 namespace {
 

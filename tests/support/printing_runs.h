@@ -10,7 +10,7 @@
 
 #include "reader/reader_run.h"
 #include "support/test_console.h"
-#include "terminal/printer_device.h"
+#include "terminal/printer/printer_device.h"
 
 namespace printing {
 

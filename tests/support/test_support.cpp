@@ -8,8 +8,8 @@
 
 #include "dos/issue_files.h"
 #include "reader/reader_run.h"
-#include "terminal/issue_folder.h"
-#include "terminal/printer_device.h"
+#include "terminal/issue/issue_folder.h"
+#include "terminal/printer/printer_device.h"
 
 IssueDirectory::IssueDirectory() {
   std::string pattern = ZOP_TEST_SCRATCH_DIR "/issue-XXXXXX";

@@ -1,8 +1,8 @@
-#include "terminal/key_decoder.h"
+#include "terminal/keys/key_decoder.h"
 
 #include "dos/code_page_437.h"
 #include "dos/console.h"
-#include "terminal/key_table.h"
+#include "terminal/keys/key_table.h"
 
 namespace {
 

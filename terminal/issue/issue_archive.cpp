@@ -1,4 +1,4 @@
-#include "terminal/issue_archive.h"
+#include "terminal/issue/issue_archive.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "terminal/archive_library.h"
+#include "terminal/issue/archive_library.h"
 #include "dos/name_case.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "terminal/printer_device.h"
+#include "terminal/printer/printer_device.h"
 
 #include <cerrno>
 #include <csignal>
@@ -14,7 +14,7 @@
 
 #include "dos/console.h"
 #include "dos/program_end.h"
-#include "terminal/printer_command.h"
+#include "terminal/printer/printer_command.h"
 
 PrinterRecord PrinterOut;
 

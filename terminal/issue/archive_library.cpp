@@ -1,4 +1,4 @@
-#include "terminal/archive_library.h"
+#include "terminal/issue/archive_library.h"
 
 #include <dlfcn.h>
 

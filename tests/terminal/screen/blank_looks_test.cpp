@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "terminal/blank_looks.h"
+#include "terminal/screen/blank_looks.h"
 
 namespace {
 

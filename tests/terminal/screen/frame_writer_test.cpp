@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dos/screen_model.h"
-#include "terminal/frame_writer.h"
+#include "terminal/screen/frame_writer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "terminal/description.h"
+#include "terminal/screen/description.h"
 
 // A capability string without its padding delays; Length 0: the terminal has
 // none (or one too long to keep here, which the writer then does without).

@@ -1,10 +1,10 @@
-#include "terminal/frame_writer.h"
+#include "terminal/screen/frame_writer.h"
 
 #include <cstring>
 
 #include <term.h>
 
-#include "terminal/window_size.h"
+#include "terminal/screen/size_notice.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "dos/program_end.h"
 #include "support/printing_runs.h"
 #include "support/test_support.h"
-#include "terminal/printer_command.h"
+#include "terminal/printer/printer_command.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/test_support.h"
-#include "terminal/issue_folder.h"
+#include "terminal/issue/issue_folder.h"
 
 namespace {
 

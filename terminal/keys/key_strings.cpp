@@ -1,12 +1,12 @@
 // terminfo's key strings come first, so that a terminal's own forms win,
 // then the common xterm forms.
-#include "terminal/key_strings.h"
+#include "terminal/keys/key_strings.h"
 
 #include <term.h>
 
 #include <cstdio>
 
-#include "terminal/key_table.h"
+#include "terminal/keys/key_table.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // ANSI colour of the same name, bold for bright on the 8-colour console.
 #include <gtest/gtest.h>
 
-#include "terminal/colours.h"
+#include "terminal/screen/colours.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "dos/screen_model.h"
-#include "terminal/blank_looks.h"
-#include "terminal/description.h"
-#include "terminal/forms.h"
+#include "terminal/screen/blank_looks.h"
+#include "terminal/screen/description.h"
+#include "terminal/screen/forms.h"
 
 // A frame's bytes. One that outgrows the buffer hands over what it holds so
 // far (Spill) and goes on.

@@ -1,4 +1,4 @@
-#include "terminal/issue_folder.h"
+#include "terminal/issue/issue_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,12 +1,12 @@
-#include "terminal/forms.h"
+#include "terminal/screen/forms.h"
 
 #include <cstring>
 
 #include <term.h>
 
 #include "dos/code_page_437.h"
-#include "terminal/colours.h"
-#include "terminal/glyphs.h"
+#include "terminal/screen/colours.h"
+#include "terminal/screen/glyphs.h"
 
 namespace {
 

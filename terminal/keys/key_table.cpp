@@ -1,4 +1,4 @@
-#include "terminal/key_table.h"
+#include "terminal/keys/key_table.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "terminal/blank_looks.h"
+#include "terminal/screen/blank_looks.h"
 
 namespace {
 

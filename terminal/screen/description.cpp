@@ -1,4 +1,4 @@
-#include "terminal/description.h"
+#include "terminal/screen/description.h"
 
 #include <term.h>
 

@@ -1,5 +1,5 @@
 // The issue's files in an archive (ZIP, 7z, tar, tar with gzip, bzip2 or xz),
-// read through libarchive (terminal/archive_library.h): nothing is unpacked
+// read through libarchive (terminal/issue/archive_library.h): nothing is unpacked
 // to disk. The files are the
 // regular entries of the archive's top level when it holds README.007, or
 // else of the one folder in it that does (the name in any case, by the rule

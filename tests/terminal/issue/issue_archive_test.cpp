@@ -16,7 +16,7 @@
 #include "dos/issue_files.h"
 #include "support/test_archives.h"
 #include "support/test_support.h"
-#include "terminal/issue_archive.h"
+#include "terminal/issue/issue_archive.h"
 
 namespace {
 

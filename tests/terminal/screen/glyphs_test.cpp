@@ -8,7 +8,7 @@
 #include <cwchar>
 
 #include "dos/code_page_437.h"
-#include "terminal/glyphs.h"
+#include "terminal/screen/glyphs.h"
 
 namespace {
 

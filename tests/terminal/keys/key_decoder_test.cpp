@@ -11,8 +11,8 @@
 
 #include "dos/key_scan_codes.h"
 #include "support/test_console.h"
-#include "terminal/key_decoder.h"
-#include "terminal/key_strings.h"
+#include "terminal/keys/key_decoder.h"
+#include "terminal/keys/key_strings.h"
 
 #include <term.h>  // last: it names every capability by a macro
 
