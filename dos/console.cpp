@@ -14,6 +14,8 @@ std::uint8_t Keys[KeyQueueCapacity];
 std::size_t KeyHead = 0;  // next key to read
 std::size_t KeyCount = 0;
 
+void ClearKeyQueue() { KeyHead = KeyCount = 0; }
+
 }  // namespace
 
 void CheckBreak() {
@@ -51,7 +53,12 @@ void QueueKey(std::uint8_t code) {
   ++KeyCount;
 }
 
-void ClearKeyQueue() { KeyHead = KeyCount = 0; }
+bool PushKey(DosKey key) {
+  if (KeyQueueRoom() < (key.Extended ? 2u : 1u)) return false;
+  if (key.Extended) QueueKey(0);
+  QueueKey(key.Code);
+  return true;
+}
 
 void PutText(const std::uint8_t* bytes, std::size_t count) {
   CheckBreak();

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dos/key_scan_codes.h"
 #include "dos/screen_model.h"
 #include "dos/text.h"
 
@@ -45,7 +46,12 @@ void ServiceSignals();
 constexpr std::size_t KeyQueueCapacity = 512;
 std::size_t KeyQueueRoom();
 void QueueKey(std::uint8_t code);
-void ClearKeyQueue();
+// A key into the queue whole, its code or 0 and its scan code; false, with
+// nothing queued, when the queue has no room for all of its codes.
+bool PushKey(DosKey key);
+// The most codes one key puts in the queue: with this much room, any key
+// can be pushed.
+constexpr std::size_t LongestKeyCodes = 2;
 
 // Brings the display up to date with the model. Writes go to the model, and
 // the console shows them whenever the program is about to wait, for a key or

@@ -22,9 +22,6 @@ namespace {
 // passes without another byte.
 constexpr long long EscapeDelayUs = 50'000;
 
-// The most codes one key puts in the queue (0 and a scan code).
-constexpr std::size_t LongestKeyCodes = 2;
-
 // Bytes read but not yet decoded: the start of an escape sequence, or keys
 // waiting for room in the key queue.
 std::uint8_t Pending[256];

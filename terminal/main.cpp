@@ -7,6 +7,7 @@
 #include "reader/reader_run.h"
 #include "terminal/backend.h"
 #include "terminal/command_line.h"
+#include "terminal/exit_codes.h"
 #include "terminal/issue_source.h"
 #include "terminal/printer/printer_device.h"
 

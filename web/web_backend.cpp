@@ -36,8 +36,6 @@ EM_JS(void, zop_key_read, (int viewing, int lastKey), { ZopPrintJobs.keyRead(vie
 // The longest name the browser gives a key ("AudioVolumeDown" and the like);
 // longer ones name no key of the PC.
 constexpr int KeyNameBytes = 32;
-// The most codes one key puts in the queue (0 and a scan code).
-constexpr std::size_t LongestKeyCodes = 2;
 
 void RenderOnPage() {
   zop_paint(Screen.Page, Screen.CursorColumn, Screen.CursorRow, Screen.CursorVisible ? 1 : 0,
@@ -56,8 +54,7 @@ void TakeKeyPresses() {
     WebKey key = TranslateWebKey(name, static_cast<unsigned>(modifiers));
     if (key.Break) BreakRequested = 1;
     if (key.Key.Code == 0) continue;
-    if (key.Key.Extended) QueueKey(0);
-    QueueKey(key.Key.Code);
+    PushKey(key.Key);
   }
 }
 

@@ -139,9 +139,7 @@ std::size_t DecodeKeys(const std::uint8_t* bytes, std::size_t count, bool final)
     Decoded next = DecodeOne(bytes + used, count - used, final);
     if (next.What == Outcome::Wait) break;
     if (next.What == Outcome::Key) {
-      if (KeyQueueRoom() < (next.Key.Extended ? 2u : 1u)) break;
-      if (next.Key.Extended) QueueKey(0);
-      QueueKey(next.Key.Code);
+      if (!PushKey(next.Key)) break;
     } else if (next.What == Outcome::Break) {
       BreakRequested = 1;
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "terminal/keys/key_table.h"
+#include "terminal/keys/xterm_modifier.h"
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "terminal/keys/xterm_modifier.h"
+
 namespace {
 
 struct KeySequence {
