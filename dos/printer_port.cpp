@@ -43,3 +43,8 @@ void SendFormFeedLine() {
 }
 
 void CutPrinterJob() { Port->CutJob(); }
+
+void EndPrinterJobOnSignal() {
+  const PrinterPort* port = Port;
+  if (port != nullptr && port->EndJobOnSignal != nullptr) port->EndJobOnSignal();
+}

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "dos/console.h"
+#include "dos/printer_port.h"
 #include "dos/program_end.h"
 #include "terminal/leave.h"
-#include "terminal/printer/printer_command.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void OnContinue(int) {
 }
 
 void OnEnd(int signalNumber) {
-  EndJobGroupOnSignal();  // a print job cut short is no job, even to a command deaf to SIGTERM
+  EndPrinterJobOnSignal();  // a print job cut short is no job, even to a command deaf to SIGTERM
   GiveBackTerminal(true);  // what the terminal does not take is dropped
   _exit(128 + signalNumber);
 }

@@ -7,15 +7,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "dos/console.h"
 #include "dos/program_end.h"
-#include "terminal/printer/printer_device.h"
 
 extern char** environ;
 
 volatile std::sig_atomic_t JobGroupToEnd = 0;
 
 namespace {
+
+char Command[4096] = {};
+int JobInput = -1;      // the running job's pipe
+pid_t JobProcess = -1;  // the command's process while a job runs
 
 void WaitAMoment() { poll(nullptr, 0, 10); }
 
@@ -27,7 +33,7 @@ void StayAnswerable() { ServiceSignals(); }
 bool JobCommandEnded() {
   siginfo_t info;
   info.si_pid = 0;
-  return waitid(P_PID, static_cast<id_t>(PrinterOut.JobProcess), &info,
+  return waitid(P_PID, static_cast<id_t>(JobProcess), &info,
                 WEXITED | WNOHANG | WNOWAIT) != 0 ||
          info.si_pid != 0;
 }
@@ -46,8 +52,6 @@ void EndCommandGroup(pid_t group) {
   }
   kill(-group, SIGKILL);
 }
-
-}  // namespace
 
 // Starts /bin/sh -c command in a process group of its own (the break key and
 // Ctrl+Z are the reader's), with a pipe as its standard input; its output
@@ -72,7 +76,7 @@ void StartJob() {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
   char shell[] = "/bin/sh";
   char option[] = "-c";
-  char* arguments[] = {shell, option, PrinterOut.Command, nullptr};
+  char* arguments[] = {shell, option, Command, nullptr};
   pid_t process;
   int failed = posix_spawn(&process, shell, &actions, &attributes, arguments, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -82,9 +86,24 @@ void StartJob() {
     close(ends[1]);
     FatalIoError(DeviceWriteFault);
   }
-  PrinterOut.Descriptor = ends[1];
-  PrinterOut.JobProcess = process;
+  JobInput = ends[1];
+  JobProcess = process;
   JobGroupToEnd = process;
+}
+
+}  // namespace
+
+int ChooseJobCommand(const char* command) {
+  std::size_t length = std::strlen(command);
+  if (length == 0) return ENOENT;
+  if (length >= sizeof Command) return ENAMETOOLONG;
+  std::memcpy(Command, command, length + 1);
+  return 0;
+}
+
+int JobPipe() {
+  if (JobProcess < 0) StartJob();
+  return JobInput;
 }
 
 // The job is printed once the command has taken every byte of it and ended
@@ -93,38 +112,38 @@ void StartJob() {
 void FinishJob() {
   for (;;) {
     int unread = 0;
-    if (ioctl(PrinterOut.Descriptor, FIONREAD, &unread) != 0 || unread == 0) break;
-    pollfd pipeEnd = {PrinterOut.Descriptor, 0, 0};
+    if (ioctl(JobInput, FIONREAD, &unread) != 0 || unread == 0) break;
+    pollfd pipeEnd = {JobInput, 0, 0};
     if (poll(&pipeEnd, 1, 0) > 0 && (pipeEnd.revents & POLLERR) != 0) {
       FatalIoError(DeviceWriteFault);  // nobody reads the pipe any more
     }
     WaitAMoment();
     StayAnswerable();
   }
-  close(PrinterOut.Descriptor);
-  PrinterOut.Descriptor = -1;
+  close(JobInput);
+  JobInput = -1;
   while (!JobCommandEnded()) {
     WaitAMoment();
     StayAnswerable();
   }
   JobGroupToEnd = 0;
   int status = 0;
-  pid_t waited = waitpid(PrinterOut.JobProcess, &status, 0);
-  PrinterOut.JobProcess = -1;
+  pid_t waited = waitpid(JobProcess, &status, 0);
+  JobProcess = -1;
   if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     FatalIoError(DeviceWriteFault);
   }
 }
 
 void CutJob() {
-  if (PrinterOut.JobProcess <= 0) return;
-  pid_t group = PrinterOut.JobProcess;
+  if (JobProcess <= 0) return;
+  pid_t group = JobProcess;
   EndCommandGroup(group);
   JobGroupToEnd = 0;
   waitpid(group, nullptr, 0);  // unless the grace collected it already
-  if (PrinterOut.Descriptor >= 0) close(PrinterOut.Descriptor);
-  PrinterOut.Descriptor = -1;
-  PrinterOut.JobProcess = -1;
+  if (JobInput >= 0) close(JobInput);
+  JobInput = -1;
+  JobProcess = -1;
 }
 
 void EndJobGroupOnSignal() {

@@ -8,8 +8,14 @@
 
 #include <csignal>
 
-// Starts the command for a new job; PrinterOut then holds its pipe and process.
-void StartJob();
+// The command every job of the run goes to (what follows the '|'). Returns 0,
+// or the error number of a command that cannot be kept: ENOENT for none,
+// ENAMETOOLONG for one too long.
+int ChooseJobCommand(const char* command);
+
+// The running job's pipe; the command is started for a new job when none
+// runs. A command that cannot be started is a write fault.
+int JobPipe();
 
 // Waits until the command has taken every byte and ended; anything but
 // status 0, or bytes it left unread, is a write fault.

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
 #include <linux/lp.h>
@@ -16,9 +15,14 @@
 #include "dos/program_end.h"
 #include "terminal/printer/printer_command.h"
 
-PrinterRecord PrinterOut;
-
 namespace {
+
+enum class PrinterKind : std::uint8_t { None, Device, Command };
+
+// The printer of the run: what ZOP_PRINTER chose, and the device or file
+// while it is one (a command's jobs have pipes of their own).
+PrinterKind Kind = PrinterKind::None;
+int Device = -1;
 
 constexpr const char* FirstParallelPort = "/dev/lp0";
 constexpr std::uint8_t ReadyStatus = 0x90;     // not busy, selected
@@ -76,10 +80,10 @@ void SetRawOutput(int terminal) {
 
 std::uint8_t DeviceStatus() {
   struct stat info;
-  if (fstat(PrinterOut.Descriptor, &info) != 0) return NotReadyStatus;
+  if (fstat(Device, &info) != 0) return NotReadyStatus;
   if (!S_ISCHR(info.st_mode)) return ReadyStatus;  // a file or a FIFO
   int portStatus = 0;
-  if (ioctl(PrinterOut.Descriptor, LPGETSTATUS, &portStatus) == 0) {
+  if (ioctl(Device, LPGETSTATUS, &portStatus) == 0) {
     return BiosPrinterStatus(portStatus);
   }
   // A character device that is no printer port (a terminal, /dev/null)
@@ -91,8 +95,9 @@ std::uint8_t DeviceStatus() {
 // it left running, so that every run starts with a fresh printer.
 void ReleasePrinter() {
   CutJob();
-  if (PrinterOut.Descriptor >= 0) close(PrinterOut.Descriptor);
-  PrinterOut = PrinterRecord{};
+  if (Device >= 0) close(Device);
+  Device = -1;
+  Kind = PrinterKind::None;
 }
 
 // --- writing --------------------------------------------------------------
@@ -115,10 +120,10 @@ int RefusalCode(int error) {
 // Hands the bytes over in one write; only a partial write or an interrupted
 // one is continued, after the break key and Ctrl+Z have been acted on.
 void WriteToPrinter(const std::uint8_t* bytes, std::size_t count) {
-  if (PrinterOut.Kind == PrinterKind::None) FatalIoError(DeviceNotReady);
-  if (PrinterOut.Kind == PrinterKind::Command && PrinterOut.JobProcess < 0) StartJob();
+  if (Kind == PrinterKind::None) FatalIoError(DeviceNotReady);
+  int printer = Kind == PrinterKind::Command ? JobPipe() : Device;
   while (count > 0) {
-    ssize_t written = write(PrinterOut.Descriptor, bytes, count);
+    ssize_t written = write(printer, bytes, count);
     if (written < 0 && errno != EINTR) FatalIoError(RefusalCode(errno));
     if (written == 0) FatalIoError(DeviceWriteFault);
     if (written > 0) {
@@ -138,42 +143,37 @@ void Open() {
   const char* choice = std::getenv("ZOP_PRINTER");
   if (choice == nullptr || choice[0] == '\0') {
     // Only an existing port: the default must never create a file there.
-    PrinterOut.Descriptor = OpenForWriting(FirstParallelPort, 0);
-    if (PrinterOut.Descriptor >= 0) PrinterOut.Kind = PrinterKind::Device;
+    Device = OpenForWriting(FirstParallelPort, 0);
+    if (Device >= 0) Kind = PrinterKind::Device;
     return;
   }
   if (choice[0] == '|') {
-    std::size_t length = std::strlen(choice + 1);
-    if (length == 0) {
-      SetPendingIoError(ENOENT);  // no command to open
+    int error = ChooseJobCommand(choice + 1);
+    if (error != 0) {
+      SetPendingIoError(error);  // no command to run
       return;
     }
-    if (length >= sizeof PrinterOut.Command) {
-      SetPendingIoError(ENAMETOOLONG);
-      return;
-    }
-    std::memcpy(PrinterOut.Command, choice + 1, length + 1);
-    PrinterOut.Kind = PrinterKind::Command;
+    Kind = PrinterKind::Command;
     return;
   }
-  PrinterOut.Descriptor = OpenForWriting(choice, O_APPEND | O_CREAT);
-  if (PrinterOut.Descriptor < 0) {
+  Device = OpenForWriting(choice, O_APPEND | O_CREAT);
+  if (Device < 0) {
     SetPendingIoError(errno);
     return;
   }
-  if (isatty(PrinterOut.Descriptor)) {
-    if (IsReadersTerminal(PrinterOut.Descriptor)) {
-      close(PrinterOut.Descriptor);  // no printer: not ready
-      PrinterOut.Descriptor = -1;
+  if (isatty(Device)) {
+    if (IsReadersTerminal(Device)) {
+      close(Device);  // no printer: not ready
+      Device = -1;
       return;
     }
-    SetRawOutput(PrinterOut.Descriptor);
+    SetRawOutput(Device);
   }
-  PrinterOut.Kind = PrinterKind::Device;
+  Kind = PrinterKind::Device;
 }
 
 std::uint8_t Status() {
-  switch (PrinterOut.Kind) {
+  switch (Kind) {
     case PrinterKind::None: return NotReadyStatus;
     case PrinterKind::Command: return ReadyStatus;
     case PrinterKind::Device: return DeviceStatus();
@@ -184,12 +184,12 @@ std::uint8_t Status() {
 // A command's job is printed once the command has taken it whole.
 void Write(const std::uint8_t* bytes, std::size_t count, bool closesJob) {
   WriteToPrinter(bytes, count);
-  if (closesJob && PrinterOut.Kind == PrinterKind::Command) FinishJob();
+  if (closesJob && Kind == PrinterKind::Command) FinishJob();
 }
 
 }  // namespace
 
-const PrinterPort TerminalPrinterPort = {Open, Status, Write, CutJob};
+const PrinterPort TerminalPrinterPort = {Open, Status, Write, CutJob, EndJobGroupOnSignal};
 
 // Error and acknowledge are inverted and the low bits cleared, as the BIOS
 // does. A printer that is off line counts as an error: it cannot print.

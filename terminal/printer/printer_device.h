@@ -11,17 +11,6 @@
 
 #include "dos/printer_port.h"
 
-enum class PrinterKind : std::uint8_t { None, Device, Command };
-
-struct PrinterRecord {
-  PrinterKind Kind = PrinterKind::None;
-  int Descriptor = -1;      // the device or file; for a command, the running job's pipe
-  char Command[4096] = {};  // the command after the '|'
-  int JobProcess = -1;      // the command's process while a job runs
-};
-
-extern PrinterRecord PrinterOut;
-
 // The printer as ZOP_PRINTER chooses it, for InstallPrinterPort.
 extern const PrinterPort TerminalPrinterPort;
 
