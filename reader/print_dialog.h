@@ -5,10 +5,3 @@
 
 // AtFileEnd: called from the end-of-file prompt rather than a full page.
 void PrintDialog(bool AtFileEnd);
-
-// The 23 slots of PageBuffer and a form feed.
-void PrintScreen();
-
-// Every line of ShellState.CurrentFile, from its start, through its own
-// handle, and a form feed; the pager's place in the file stays as it was.
-void PrintFile();

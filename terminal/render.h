@@ -16,7 +16,7 @@ void RenderScreen();
 
 // The run's last screen, before the terminal is given back: the model as it
 // is, with the terminal's cursor at the model's, shown or hidden. What the
-// terminal does not take in time is dropped (terminal_leave).
+// terminal does not take in time is dropped (terminal/leave.h).
 void RenderLastScreen();
 
 // True when the terminal keeps the last screen in sight once it is given

@@ -21,29 +21,9 @@ bool Find(const char* name, Routine& routine) {
 }
 
 bool FindAll() {
-  return Find("archive_read_new", Archive.ReadNew) && Find("archive_read_free", Archive.ReadFree) &&
-         Find("archive_read_support_format_zip", Archive.SupportZip) &&
-         Find("archive_read_support_format_7zip", Archive.SupportSevenZip) &&
-         Find("archive_read_support_format_tar", Archive.SupportTar) &&
-         Find("archive_read_support_filter_gzip", Archive.SupportGzip) &&
-         Find("archive_read_support_filter_bzip2", Archive.SupportBzip2) &&
-         Find("archive_read_support_filter_xz", Archive.SupportXz) &&
-         Find("archive_read_set_callback_data", Archive.SetCallbackData) &&
-         Find("archive_read_set_read_callback", Archive.SetReadCallback) &&
-         Find("archive_read_set_seek_callback", Archive.SetSeekCallback) &&
-         Find("archive_read_set_skip_callback", Archive.SetSkipCallback) &&
-         Find("archive_read_open1", Archive.Open) &&
-         Find("archive_read_next_header", Archive.NextHeader) &&
-         Find("archive_read_data", Archive.ReadData) &&
-         Find("archive_error_string", Archive.ErrorString) &&
-         Find("archive_errno", Archive.ErrorNumber) && Find("archive_set_error", Archive.SetError) &&
-         Find("archive_entry_pathname", Archive.EntryPathname) &&
-         Find("archive_entry_pathname_utf8", Archive.EntryPathnameUtf8) &&
-         Find("archive_entry_hardlink", Archive.EntryHardlink) &&
-         Find("archive_entry_filetype", Archive.EntryFiletype) &&
-         Find("archive_entry_size_is_set", Archive.EntrySizeIsSet) &&
-         Find("archive_entry_size", Archive.EntrySize) &&
-         Find("archive_entry_is_encrypted", Archive.EntryIsEncrypted);
+#define ZOP_FIND_ROUTINE(field, name) Find(#name, Archive.field) &&
+  return ZOP_ARCHIVE_ROUTINES(ZOP_FIND_ROUTINE) true;
+#undef ZOP_FIND_ROUTINE
 }
 
 }  // namespace

@@ -9,32 +9,40 @@
 
 #include <cstddef>
 
+// Every routine the program calls: the field that holds it, and its name in
+// the library, from which the field's type comes too. Listed once, so that a
+// name and its field cannot be paired wrongly.
+#define ZOP_ARCHIVE_ROUTINES(ROUTINE) \
+  ROUTINE(ReadNew, archive_read_new) \
+  ROUTINE(ReadFree, archive_read_free) \
+  ROUTINE(SupportZip, archive_read_support_format_zip) \
+  ROUTINE(SupportSevenZip, archive_read_support_format_7zip) \
+  ROUTINE(SupportTar, archive_read_support_format_tar) \
+  ROUTINE(SupportGzip, archive_read_support_filter_gzip) \
+  ROUTINE(SupportBzip2, archive_read_support_filter_bzip2) \
+  ROUTINE(SupportXz, archive_read_support_filter_xz) \
+  ROUTINE(SetCallbackData, archive_read_set_callback_data) \
+  ROUTINE(SetReadCallback, archive_read_set_read_callback) \
+  ROUTINE(SetSeekCallback, archive_read_set_seek_callback) \
+  ROUTINE(SetSkipCallback, archive_read_set_skip_callback) \
+  ROUTINE(Open, archive_read_open1) \
+  ROUTINE(NextHeader, archive_read_next_header) \
+  ROUTINE(ReadData, archive_read_data) \
+  ROUTINE(ErrorString, archive_error_string) \
+  ROUTINE(ErrorNumber, archive_errno) \
+  ROUTINE(SetError, archive_set_error) \
+  ROUTINE(EntryPathname, archive_entry_pathname) \
+  ROUTINE(EntryPathnameUtf8, archive_entry_pathname_utf8) \
+  ROUTINE(EntryHardlink, archive_entry_hardlink) \
+  ROUTINE(EntryFiletype, archive_entry_filetype) \
+  ROUTINE(EntrySizeIsSet, archive_entry_size_is_set) \
+  ROUTINE(EntrySize, archive_entry_size) \
+  ROUTINE(EntryIsEncrypted, archive_entry_is_encrypted)
+
 struct ArchiveLibrary {
-  decltype(&archive_read_new) ReadNew;
-  decltype(&archive_read_free) ReadFree;
-  decltype(&archive_read_support_format_zip) SupportZip;
-  decltype(&archive_read_support_format_7zip) SupportSevenZip;
-  decltype(&archive_read_support_format_tar) SupportTar;
-  decltype(&archive_read_support_filter_gzip) SupportGzip;
-  decltype(&archive_read_support_filter_bzip2) SupportBzip2;
-  decltype(&archive_read_support_filter_xz) SupportXz;
-  decltype(&archive_read_set_callback_data) SetCallbackData;
-  decltype(&archive_read_set_read_callback) SetReadCallback;
-  decltype(&archive_read_set_seek_callback) SetSeekCallback;
-  decltype(&archive_read_set_skip_callback) SetSkipCallback;
-  decltype(&archive_read_open1) Open;
-  decltype(&archive_read_next_header) NextHeader;
-  decltype(&archive_read_data) ReadData;
-  decltype(&archive_error_string) ErrorString;
-  decltype(&archive_errno) ErrorNumber;
-  decltype(&archive_set_error) SetError;
-  decltype(&archive_entry_pathname) EntryPathname;
-  decltype(&archive_entry_pathname_utf8) EntryPathnameUtf8;
-  decltype(&archive_entry_hardlink) EntryHardlink;
-  decltype(&archive_entry_filetype) EntryFiletype;
-  decltype(&archive_entry_size_is_set) EntrySizeIsSet;
-  decltype(&archive_entry_size) EntrySize;
-  decltype(&archive_entry_is_encrypted) EntryIsEncrypted;
+#define ZOP_ARCHIVE_FIELD(field, name) decltype(&name) field;
+  ZOP_ARCHIVE_ROUTINES(ZOP_ARCHIVE_FIELD)
+#undef ZOP_ARCHIVE_FIELD
 };
 
 extern ArchiveLibrary Archive;

@@ -1,10 +1,10 @@
 // The issue's files in an archive (ZIP, 7z, tar, tar with gzip, bzip2 or xz),
-// read through libarchive (terminal/issue/archive_library.h): nothing is unpacked
-// to disk. The files are the
-// regular entries of the archive's top level when it holds README.007, or
-// else of the one folder in it that does (the name in any case, by the rule
-// of dos/name_case.h). Each open file is a reader of its own, streaming
-// its entry, so that the pager and a whole-file print read one entry at once.
+// read through libarchive (archive_library.h): nothing is unpacked to disk.
+// The files are the regular entries of the archive's top level when it holds
+// README.007, or else of the one folder in it that does (the name in any
+// case, by the rule of dos/name_case.h). Each open file is a reader of its
+// own, streaming its entry, so that the pager and a whole-file print read one
+// entry at once.
 #pragma once
 
 #include <cstddef>

@@ -199,6 +199,13 @@ int ShortestSkipOf(const TerminalForms& forms) {
   return shortest;
 }
 
+// The number's decimal digits; returns the end of what it wrote.
+char* WriteDigits(char* out, int number) {
+  int digits = DigitCount(number);
+  for (int at = digits - 1; at >= 0; --at, number /= 10) out[at] = static_cast<char>('0' + number % 10);
+  return out + digits;
+}
+
 }  // namespace
 
 const char* SkipPadding(const char* at) {
@@ -220,12 +227,6 @@ std::size_t WritePlainForm(const NumberedForm& form, char* out, int first, int s
   const ControlString& last = form.Text[form.Numbers];
   std::memcpy(end, last.Bytes, last.Length);
   return static_cast<std::size_t>(end - out) + last.Length;
-}
-
-char* WriteDigits(char* out, int number) {
-  int digits = DigitCount(number);
-  for (int at = digits - 1; at >= 0; --at, number /= 10) out[at] = static_cast<char>('0' + number % 10);
-  return out + digits;
 }
 
 void PrepareTerminalForms(const TerminalDescription& terminal, TerminalForms& forms) {

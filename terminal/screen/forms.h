@@ -76,14 +76,12 @@ struct TerminalForms {
 
 void PrepareTerminalForms(const TerminalDescription& terminal, TerminalForms& forms);
 
-// The decimal digits of a number from 0, and the number written as them;
-// returns the end of what it wrote.
+// The decimal digits of a number from 0.
 inline int DigitCount(int number) {
   int digits = 1;
   for (; number >= 10; number /= 10) ++digits;
   return digits;
 }
-char* WriteDigits(char* out, int number);
 
 // The length of a numbered form with these numbers (from 0, as terminfo
 // takes them), without writing it.
