@@ -47,7 +47,3 @@ void CutPrinterJob();
 // For the handler of a signal that ends the process: the installed port's
 // EndJobOnSignal, if it has one. Async-signal-safe.
 void EndPrinterJobOnSignal();
-
-// When set, PrinterStatus returns what this gives instead of asking the
-// printer. Lets tests stand in for a printer that is off line.
-extern std::uint8_t (*PrinterStatusForTests)(std::uint8_t port);

@@ -14,7 +14,7 @@
 // frame of the program's rooms (dos/, reader/, terminal/, web/) may hold an
 // object with a non-trivial destructor, and none allocates: what the jump
 // skips is never cleaned up. tests/rooms/jump_frames_test.sh holds the rooms
-// to it.
+// to it, web/ built by Emscripten included (jump_frames_web_test.sh).
 int CallUntilEnd(void (*routine)());
 constexpr int RoutineReturned = INT_MIN;  // no exit code
 

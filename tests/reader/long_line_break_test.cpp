@@ -55,7 +55,6 @@ void PrintTo(const LongLineCase& c, std::ostream* out) { *out << c.Name; }
 class LongLineBreak : public ::testing::TestWithParam<LongLineCase> {
  protected:
   void TearDown() override {
-    unsetenv("ZOP_PRINTER");
     if (SharedOffset >= 0) close(SharedOffset);
   }
   IssueDirectory directory;
@@ -64,8 +63,7 @@ class LongLineBreak : public ::testing::TestWithParam<LongLineCase> {
 TEST_P(LongLineBreak, EndsRunWithoutReadingOn) {
   directory.Write("README.007", NumberedLines(21));
   ASSERT_EQ(truncate(directory.Path("README.007").c_str(), HugeFileBytes), 0);
-  directory.Write("printer", "");
-  setenv("ZOP_PRINTER", directory.Path("printer").c_str(), 1);
+  ResetTestPrinter();
   Watched = GetParam().Handle;
   SharedOffset = -1;
   OffsetAtBreak = -1;
@@ -74,12 +72,12 @@ TEST_P(LongLineBreak, EndsRunWithoutReadingOn) {
                                           TestConsoleBackend.KeyRead};
   LoadScript(TypedSlowly(GetParam().Keys));
 
-  EXPECT_EQ(RunReader(breaking, TerminalPrinterPort), 255);
+  EXPECT_EQ(RunReader(breaking, TestPrinterPort), 255);
   EXPECT_STREQ(LastMessage(), "^C");
   ASSERT_GE(SharedOffset, 0) << "the long line was never read into";
   EXPECT_EQ(lseek(SharedOffset, 0, SEEK_CUR), OffsetAtBreak);
   EXPECT_LT(OffsetAtBreak, HugeFileBytes);
-  EXPECT_EQ(ReadWholeFile(directory.Path("printer")), GetParam().Printed);
+  EXPECT_EQ(TestPrinter.Received, GetParam().Printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(

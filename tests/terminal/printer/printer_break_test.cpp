@@ -11,6 +11,7 @@
 #include "dos/program_end.h"
 #include "support/printing_runs.h"
 #include "support/test_support.h"
+#include "terminal/printer/printer_device.h"
 
 namespace {
 

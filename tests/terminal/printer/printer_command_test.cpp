@@ -18,6 +18,7 @@
 #include "support/printing_runs.h"
 #include "support/test_support.h"
 #include "terminal/printer/printer_command.h"
+#include "terminal/printer/printer_device.h"
 
 namespace {
 
@@ -37,13 +38,15 @@ TEST_F(PrintCommand, UnreadInputIsAWriteFaultEveryTime) {
   for (const char* command : {"true", ":", "exec 0<&-; sleep 0.2"}) {
     Choose(command);
     for (int run = 0; run < 10; ++run) {
-      EXPECT_EQ(RunWithKeys(TypedSlowly("PSE*")), DeviceWriteFault) << command << " run " << run;
+      EXPECT_EQ(RunWithKeys(TypedSlowly("PSE*"), TerminalPrinterPort), DeviceWriteFault)
+          << command << " run " << run;
       EXPECT_STREQ(LastMessage(), "Runtime error 160: device write fault.") << command;
     }
   }
   for (const char* job : {"PSE*", "PFE*"}) {
     Choose("cat >/dev/null");
-    EXPECT_EQ(RunWithKeys(TypedSlowly(job)), 0) << "a command that takes the job: " << job;
+    EXPECT_EQ(RunWithKeys(TypedSlowly(job), TerminalPrinterPort), 0)
+        << "a command that takes the job: " << job;
   }
 }
 

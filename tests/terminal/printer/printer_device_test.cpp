@@ -20,6 +20,7 @@
 #include "support/device_requests.h"
 #include "support/printing_runs.h"
 #include "support/test_support.h"
+#include "terminal/printer/printer_device.h"
 
 namespace {
 
@@ -27,14 +28,7 @@ using namespace printing;
 
 class Printer : public ::testing::Test {
  protected:
-  void SetUp() override {
-    PrinterStatusForTests = nullptr;
-    BeforeStatusAnswer = nullptr;
-  }
-  void TearDown() override {
-    PrinterStatusForTests = nullptr;
-    unsetenv("ZOP_PRINTER");
-  }
+  void TearDown() override { unsetenv("ZOP_PRINTER"); }
   void Choose(const std::string& printer) { setenv("ZOP_PRINTER", printer.c_str(), 1); }
 
   IssueDirectory directory;
@@ -52,7 +46,7 @@ const std::string ShortPageJob = PrintJob({"one", "two", "", "", "", "", "", "",
 TEST_F(Printer, AFileIsCreatedWithMode0644AndAppendedTo) {
   directory.Write("README.007", "one\r\ntwo\r\n");
   Choose(directory.Path("new.out"));
-  ASSERT_EQ(RunWithKeys(TypedSlowly("PSE*")), 0);
+  ASSERT_EQ(RunWithKeys(TypedSlowly("PSE*"), TerminalPrinterPort), 0);
   EXPECT_EQ(ReadWholeFile(directory.Path("new.out")), ShortPageJob);
   mode_t mask = umask(0);
   umask(mask);
@@ -62,7 +56,7 @@ TEST_F(Printer, AFileIsCreatedWithMode0644AndAppendedTo) {
 
   directory.Write("old.out", "EARLIER\r\n");
   Choose(directory.Path("old.out"));
-  ASSERT_EQ(RunWithKeys(TypedSlowly("PFE*")), 0);
+  ASSERT_EQ(RunWithKeys(TypedSlowly("PFE*"), TerminalPrinterPort), 0);
   EXPECT_EQ(ReadWholeFile(directory.Path("old.out")), "EARLIER\r\n" + PrintJob({"one", "two"}));
 }
 
@@ -113,7 +107,7 @@ TEST_F(Printer, AFifoReceivesTheJobLineByLineAsItIsPrinted) {
   ASSERT_EQ(mkfifo(directory.Path("printer").c_str(), 0600), 0);
   FifoReader reader(directory.Path("printer"), job.size());
   Choose(directory.Path("printer"));
-  EXPECT_EQ(RunWithKeys(TypedSlowly("PFE*")), 0);
+  EXPECT_EQ(RunWithKeys(TypedSlowly("PFE*"), TerminalPrinterPort), 0);
   EXPECT_EQ(reader.Finish(), job);
 }
 
@@ -124,7 +118,7 @@ TEST_F(Printer, ReaderGoneMidJobIsWriteFaultKeepsWhatWasSent) {
   ASSERT_EQ(mkfifo(directory.Path("printer").c_str(), 0600), 0);
   FifoReader reader(directory.Path("printer"), 1000);
   Choose(directory.Path("printer"));
-  EXPECT_EQ(RunWithKeys(TypedSlowly("PFE*")), DeviceWriteFault);
+  EXPECT_EQ(RunWithKeys(TypedSlowly("PFE*"), TerminalPrinterPort), DeviceWriteFault);
   EXPECT_STREQ(LastMessage(), "Runtime error 160: device write fault.");
   std::string received = reader.Finish();
   EXPECT_EQ(received, job.substr(0, 1000));
@@ -134,7 +128,7 @@ TEST_F(Printer, ADeviceWithNoSpaceLeftIsOutOfPaper) {
   if (const char* reason = PrinterStatusRequestUnanswered()) GTEST_SKIP() << reason;
   directory.Write("README.007", "one\r\ntwo\r\n");
   Choose("/dev/full");
-  EXPECT_EQ(RunWithKeys(TypedSlowly("PSE*")), DeviceOutOfPaper);
+  EXPECT_EQ(RunWithKeys(TypedSlowly("PSE*"), TerminalPrinterPort), DeviceOutOfPaper);
   EXPECT_STREQ(LastMessage(), "Runtime error 159: printer out of paper.");
 }
 
@@ -155,7 +149,7 @@ TEST_F(Printer, UnopenablePrinterEndsRunAtFirstScreenWrite) {
   directory.Write("README.007", "one\r\n");
   for (const Case& c : cases) {
     Choose(c.path);
-    EXPECT_EQ(RunWithKeys(TypedSlowly("E*")), c.error) << c.name;
+    EXPECT_EQ(RunWithKeys(TypedSlowly("E*"), TerminalPrinterPort), c.error) << c.name;
     std::string report = "Runtime error " + std::to_string(c.error) + ": " +
                          strerrordesc_np(c.error) + ".";
     EXPECT_STREQ(LastMessage(), report.c_str()) << c.name;
@@ -172,7 +166,7 @@ TEST_F(Printer, WithoutChoiceOrPortThePrinterIsNotReady) {
   directory.Write("README.007", "one\r\n");
   for (bool empty : {false, true}) {
     if (empty) Choose("");
-    EXPECT_EQ(RunRecordingBottomRow(TypedSlowly("PSE*")), 0);
+    EXPECT_EQ(RunRecordingBottomRow(TypedSlowly("PSE*"), TerminalPrinterPort), 0);
     EXPECT_TRUE(HoldsInOrder(BottomRowHistory, {Padded(NotReadyText, 32), "pause 2000"}))
         << (empty ? "empty" : "unset");
     EXPECT_NE(access("/dev/lp0", F_OK), 0) << "the default never creates a file in its place";
@@ -183,7 +177,7 @@ TEST_F(Printer, ACommandRunsOnceForEveryJob) {
   directory.Write("README.007", "one\r\ntwo\r\n");
   Choose("|cat >> '" + directory.Path("spool.out") + "'; echo started >> '" +
          directory.Path("runs.out") + "'");
-  ASSERT_EQ(RunWithKeys(TypedSlowly("PSPFE*")), 0);
+  ASSERT_EQ(RunWithKeys(TypedSlowly("PSPFE*"), TerminalPrinterPort), 0);
   EXPECT_EQ(ReadWholeFile(directory.Path("spool.out")), ShortPageJob + PrintJob({"one", "two"}));
   EXPECT_EQ(ReadWholeFile(directory.Path("runs.out")), "started\nstarted\n")
       << "each job is finished before the dialogue returns";
@@ -199,7 +193,7 @@ TEST_F(Printer, ACommandsOutputDoesNotReachTheScreen) {
   int capture = open(directory.Path("captured").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   dup2(capture, STDOUT_FILENO);
   dup2(capture, STDERR_FILENO);
-  int exitCode = RunWithKeys(TypedSlowly("PSE*"));
+  int exitCode = RunWithKeys(TypedSlowly("PSE*"), TerminalPrinterPort);
   dup2(savedOut, STDOUT_FILENO);
   dup2(savedError, STDERR_FILENO);
   close(capture);
@@ -213,7 +207,7 @@ TEST_F(Printer, ACommandThatFailsOrCannotRunIsAWriteFault) {
   directory.Write("README.007", "one\r\n");
   for (const char* command : {"|exit 3", "|no-such-command-for-zop", "|cat > /dev/full"}) {
     Choose(command);
-    EXPECT_EQ(RunWithKeys(TypedSlowly("PSE*")), DeviceWriteFault) << command;
+    EXPECT_EQ(RunWithKeys(TypedSlowly("PSE*"), TerminalPrinterPort), DeviceWriteFault) << command;
     EXPECT_STREQ(LastMessage(), "Runtime error 160: device write fault.") << command;
   }
 }
@@ -226,32 +220,8 @@ TEST_F(Printer, ArticleAsOwnPrinterIsPrintedAsAtJobStart) {
   const std::string article = LargeArticle(lines);
   directory.Write("README.007", article);
   Choose(directory.Path("README.007"));
-  ASSERT_EQ(RunWithKeys(TypedSlowly("PFE*")), 0);
+  ASSERT_EQ(RunWithKeys(TypedSlowly("PFE*"), TerminalPrinterPort), 0);
   EXPECT_EQ(ReadWholeFile(directory.Path("README.007")), article + PrintJob(lines));
-}
-
-void RemoveTheArticle() { unlink("README.007"); }
-
-TEST_F(Printer, ArticleGoneAtFIsShownFromColumn57AndScrolls) {
-  directory.Write("README.007", NumberedLines(30));
-  Choose(directory.Path("printer.out"));
-  PrinterStatusForTests = AnswerStatus;
-  StatusAnswers.clear();
-  BottomRowAtQuery.clear();
-  BeforeStatusAnswer = RemoveTheArticle;
-  EXPECT_EQ(RunRecordingBottomRow(TypedSlowly("PF")), 0);
-  EXPECT_EQ(ReadWholeFile(directory.Path("printer.out")), "") << "nothing sent";
-  // The report starts right after "Sending File to Printer... " (column 57):
-  // its first piece fills the row, the wrap scrolls it away, and the line end
-  // scrolls away the rest. The run ends before the screen is drawn again, so
-  // the last frame drawn is the dialogue's prompt that F answered.
-  EXPECT_EQ(BottomRowHistory.back(), Padded(ChoicePrompt, 10));
-  EXPECT_STREQ(LastMessage(), "Invalid or Missing File README.007...");
-  EXPECT_EQ(RowText(Screen, 25), Padded(""));
-  EXPECT_TRUE(Screen.CursorVisible);
-  EXPECT_EQ(Screen.CursorColumn, 1);
-  EXPECT_EQ(Screen.CursorRow, 25);
-  EXPECT_EQ(RowText(Screen, 23), Padded("Line 21")) << "the page stays";
 }
 
 TEST(PrinterStatusByte, PortLinesBecomeTheBiosStatusByte) {

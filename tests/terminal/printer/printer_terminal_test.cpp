@@ -13,6 +13,7 @@
 #include "support/device_requests.h"
 #include "support/printing_runs.h"
 #include "support/test_support.h"
+#include "terminal/printer/printer_device.h"
 
 namespace {
 
@@ -63,7 +64,6 @@ class TerminalPrinter : public ::testing::Test {
       ASSERT_EQ(open("/dev/null", O_RDONLY), STDIN_FILENO);
     }
     ASSERT_GE(terminal.Slave, 0) << "no pseudo-terminal";
-    PrinterStatusForTests = nullptr;
     directory.Write("README.007", "one\r\ntwo\r\n");
     setenv("ZOP_PRINTER", terminal.SlaveName.c_str(), 1);
   }
@@ -77,7 +77,7 @@ TEST_F(TerminalPrinter, ASerialPrinterGetsEveryByteUnchanged) {
   termios modes;
   ASSERT_EQ(tcgetattr(terminal.Slave, &modes), 0);
   ASSERT_NE(modes.c_oflag & OPOST, 0u) << "the line starts with output processing";
-  ASSERT_EQ(RunWithKeys(TypedSlowly("PSPFE*")), 0);
+  ASSERT_EQ(RunWithKeys(TypedSlowly("PSPFE*"), TerminalPrinterPort), 0);
   std::string page = PrintJob({"one", "two", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
                                "", "", "", "", "", "", ""});
   EXPECT_EQ(terminal.Received(), page + PrintJob({"one", "two"}));
@@ -90,7 +90,7 @@ TEST_F(TerminalPrinter, ASerialPrinterGetsEveryByteUnchanged) {
 TEST_F(TerminalPrinter, TheReadersOwnTerminalIsNotReady) {
   int savedInput = dup(STDIN_FILENO);
   dup2(terminal.Slave, STDIN_FILENO);
-  int exitCode = RunRecordingBottomRow(TypedSlowly("PSE*"));
+  int exitCode = RunRecordingBottomRow(TypedSlowly("PSE*"), TerminalPrinterPort);
   dup2(savedInput, STDIN_FILENO);
   close(savedInput);
   EXPECT_EQ(exitCode, 0);
