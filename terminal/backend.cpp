@@ -97,15 +97,15 @@ void ActOn(SignalEvents events) {
   if (events.Resized || events.Suspended || events.Continued) RedrawWholeScreen();
 }
 
-void PollInput() { ActOn(ServeTerminalInput(0)); }
+void PollTerminalInput() { ActOn(ServeTerminalInput(0)); }
 
 bool KeyQueued() { return KeyQueueRoom() < KeyQueueCapacity; }
 
-void WaitForInput() {
+void WaitForTerminalInput() {
   while (!KeyQueued() && !BreakRequested) ActOn(ServeTerminalInput(-1));
 }
 
-void Pause(int milliseconds) {
+void PauseOnTerminal(int milliseconds) {
   long long deadlineUs = PauseDeadlineUs(NowUs(), milliseconds);
   // The break key ends the run at the next write: no need to wait for it.
   while (NowUs() < deadlineUs && !BreakRequested) ActOn(ServeTerminalInput(deadlineUs));
@@ -116,7 +116,7 @@ void Pause(int milliseconds) {
 // screen is drawn again when it is continued.
 void ShowScreen() {
   RenderScreen();
-  if (SuspendRequested()) PollInput();
+  if (SuspendRequested()) PollTerminalInput();
 }
 
 }  // namespace
@@ -159,5 +159,5 @@ void CloseTerminal() {
 }
 
 const ConsoleBackend TerminalBackend = {
-    ShowScreen, PollInput, WaitForInput, Pause, nullptr,
+    ShowScreen, PollTerminalInput, WaitForTerminalInput, PauseOnTerminal, nullptr,
 };
