@@ -1,4 +1,5 @@
-// The screen model's DOS rules: windows, attributes, cursor, wrap and scroll.
+// The screen model's DOS rules: windows, attributes, cursor, wrap and scroll;
+// and the key queue's push of a whole key.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -190,6 +191,32 @@ TEST(UpperCaseRule, MapsOnlyLowerCaseAsciiLetters) {
     auto expected = static_cast<std::uint8_t>((c >= 'a' && c <= 'z') ? c - 32 : c);
     EXPECT_EQ(UpperCase(static_cast<std::uint8_t>(c)), expected) << c;
   }
+}
+
+TEST_F(ConsoleModel, APushQueuesTheWholeKeyOrNothing) {
+  struct Case {
+    const char* name;
+    std::size_t room;  // left in the queue before the push
+    DosKey key;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"an extended key in two places", 2, {0x51, true}, true},
+      {"an extended key in one place", 1, {0x51, true}, false},
+      {"a plain key in one place", 1, PlainKey('b'), true},
+      {"a plain key in none", 0, PlainKey('b'), false},
+  };
+  for (const Case& c : cases) {
+    StartConsole(TestConsoleBackend);
+    for (std::size_t at = 0; at + c.room < KeyQueueCapacity; ++at) QueueKey('x');
+    EXPECT_EQ(PushKey(c.key), c.taken) << c.name;
+    std::size_t codes = c.taken ? (c.key.Extended ? 2 : 1) : 0;
+    EXPECT_EQ(KeyQueueRoom(), c.room - codes) << c.name;
+  }
+  StartConsole(TestConsoleBackend);
+  ASSERT_TRUE(PushKey({0x51, true}));
+  EXPECT_EQ(GetKey(), 0) << "an extended key is 0, then its scan code";
+  EXPECT_EQ(GetKey(), 0x51);
 }
 
 }  // namespace
