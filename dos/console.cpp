@@ -32,10 +32,11 @@ void ServiceSignals() {
   if (Backend == nullptr) return;
   Backend->PollInput();
   CheckBreak();
+  UpdateScreen();
 }
 
 void UpdateScreen() {
-  if (Screen.Changed || Screen.BellsPending) Backend->Render();
+  if (Backend != nullptr && (Screen.Changed || Screen.BellsPending)) Backend->Render();
 }
 
 void StartConsole(const ConsoleBackend& backend) {
@@ -53,7 +54,7 @@ void QueueKey(std::uint8_t code) {
   ++KeyCount;
 }
 
-bool PushKey(DosKey key) {
+bool QueueDosKey(DosKey key) {
   if (KeyQueueRoom() < (key.Extended ? 2u : 1u)) return false;
   if (key.Extended) QueueKey(0);
   QueueKey(key.Code);

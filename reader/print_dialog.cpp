@@ -75,3 +75,9 @@ void PrintDialog(bool AtFileEnd) {
     if (key == 'S' || key == 'F' || key == 'Q') return;
   }
 }
+
+PrintJobNaming CurrentPrintJob() {
+  // Only a whole-file job reads the file through PrintHandle.
+  return {ShellState.CurrentFile.Chars, ShellState.CurrentFile.Length, ShellState.PrintHandle.Handle >= 0,
+          ShellState.PagerPage};
+}

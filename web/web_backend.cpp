@@ -5,40 +5,40 @@
 #include "dos/pause_clock.h"
 #include "dos/program_end.h"
 #include "dos/screen_model.h"
-#include "reader/shell_state.h"
 #include "web/web_keys.h"
 
 namespace {
 
-// The page's side: its script (zop.js) holds the canvas, the key presses
-// not yet taken and the timers.
-EM_JS(void, zop_paint, (const std::uint8_t* page, int column, int row, int cursorShown, int bells), {
-  ZopPage.paint(page, column, row, cursorShown, bells);
+// The page's side: its calls (Module.zopPage, page/page.js) hold the canvas,
+// the key presses not yet taken and the timers; they take plain values.
+EM_JS(void, zop_paint, (const std::uint8_t* page, int pageBytes, int column, int row, int cursorShown,
+                        int bells), {
+  Module.zopPage.paint(HEAPU8.subarray(page, page + pageBytes), column, row, cursorShown !== 0, bells);
 });
 // The next key press into name (UTF-8, size bytes), returning its modifier
 // bits, or -1 when no key press is waiting.
 EM_JS(int, zop_next_key_press, (char* name, int size), {
-  return ZopPage.nextKeyPress(name, size);
+  var press = Module.zopPage.nextKeyPress();
+  if (!press) return -1;
+  stringToUTF8(press.key, name, size);
+  return press.modifiers;
 });
 // Suspend until a key press or a fresh start is waiting.
 EM_JS(void, zop_wait_for_key_press, (), {
-  Asyncify.handleSleep(function(wakeUp) { ZopPage.waitForKeyPress(wakeUp); });
+  Asyncify.handleSleep(function(wakeUp) { Module.zopPage.waitForKeyPress(wakeUp); });
 });
 // Suspend for the milliseconds given, or until a fresh start is asked for.
 EM_JS(void, zop_sleep, (double milliseconds), {
-  Asyncify.handleSleep(function(wakeUp) { ZopPage.sleep(milliseconds, wakeUp); });
+  Asyncify.handleSleep(function(wakeUp) { Module.zopPage.sleep(milliseconds, wakeUp); });
 });
-EM_JS(int, zop_fresh_start_asked, (), { return ZopPage.freshStartAsked() ? 1 : 0; });
-// As the program takes each key: whether the pager has a file open, and the
-// pager's last key, from which the page counts the pages of that file.
-EM_JS(void, zop_key_read, (int viewing, int lastKey), { ZopPrintJobs.keyRead(viewing, lastKey); });
+EM_JS(int, zop_fresh_start_asked, (), { return Module.zopPage.freshStartAsked() ? 1 : 0; });
 
 // The longest name the browser gives a key ("AudioVolumeDown" and the like);
 // longer ones name no key of the PC.
 constexpr int KeyNameBytes = 32;
 
 void RenderOnPage() {
-  zop_paint(Screen.Page, Screen.CursorColumn, Screen.CursorRow, Screen.CursorVisible ? 1 : 0,
+  zop_paint(Screen.Page, static_cast<int>(sizeof Screen.Page), Screen.CursorColumn, Screen.CursorRow, Screen.CursorVisible ? 1 : 0,
             static_cast<int>(Screen.BellsPending));
   Screen.Changed = false;
   Screen.BellsPending = 0;
@@ -53,8 +53,7 @@ void TakeKeyPresses() {
     if (modifiers < 0) return;
     WebKey key = TranslateWebKey(name, static_cast<unsigned>(modifiers));
     if (key.Break) BreakRequested = 1;
-    if (key.Key.Code == 0) continue;
-    PushKey(key.Key);
+    if (key.Key.Code != 0) QueueDosKey(key.Key);
   }
 }
 
@@ -85,10 +84,6 @@ void PauseOnPage(int milliseconds) {
   TakeKeyPresses();
 }
 
-void NoteKeyRead() {
-  zop_key_read(ShellState.ViewHandle.Handle >= 0 ? 1 : 0, ShellState.LastKey);
-}
-
 }  // namespace
 
 bool WebFreshStartAsked() { return zop_fresh_start_asked() != 0; }
@@ -101,5 +96,5 @@ void YieldToPage() {
 }
 
 const ConsoleBackend WebBackend = {
-    RenderOnPage, TakeKeyPresses, WaitForKeyPress, PauseOnPage, NoteKeyRead,
+    RenderOnPage, TakeKeyPresses, WaitForKeyPress, PauseOnPage, nullptr,
 };

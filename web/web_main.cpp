@@ -16,14 +16,16 @@
 namespace {
 
 // Copies the folder of the issue to read into folder (size bytes).
-EM_JS(void, zop_issue_folder, (char* folder, int size), { ZopPage.issueFolder(folder, size); });
-EM_JS(void, zop_run_started, (), { ZopPage.runStarted(); });
+EM_JS(void, zop_issue_folder, (char* folder, int size), {
+  stringToUTF8(Module.zopPage.issueFolder(), folder, size);
+});
+EM_JS(void, zop_run_started, (), { Module.zopPage.runStarted(); });
 EM_JS(void, zop_run_ended, (int exitCode, const char* message), {
-  ZopPage.runEnded(exitCode, UTF8ToString(message));
+  Module.zopPage.runEnded(exitCode, UTF8ToString(message));
 });
 // Suspend until the reader asks for a fresh start.
 EM_JS(void, zop_wait_for_fresh_start, (), {
-  Asyncify.handleSleep(function(wakeUp) { ZopPage.waitForFreshStart(wakeUp); });
+  Asyncify.handleSleep(function(wakeUp) { Module.zopPage.waitForFreshStart(wakeUp); });
 });
 
 }  // namespace

@@ -139,7 +139,7 @@ std::size_t DecodeKeys(const std::uint8_t* bytes, std::size_t count, bool final)
     Decoded next = DecodeOne(bytes + used, count - used, final);
     if (next.What == Outcome::Wait) break;
     if (next.What == Outcome::Key) {
-      if (!PushKey(next.Key)) break;
+      if (!QueueDosKey(next.Key)) break;
     } else if (next.What == Outcome::Break) {
       BreakRequested = 1;
     }

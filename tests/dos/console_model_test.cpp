@@ -1,5 +1,4 @@
-// The screen model's DOS rules: windows, attributes, cursor, wrap and scroll;
-// and the key queue's push of a whole key.
+// The screen model's DOS rules: windows, attributes, cursor, wrap and scroll.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -193,30 +192,36 @@ TEST(UpperCaseRule, MapsOnlyLowerCaseAsciiLetters) {
   }
 }
 
-TEST_F(ConsoleModel, APushQueuesTheWholeKeyOrNothing) {
-  struct Case {
+}  // namespace
+
+namespace {
+
+// A key's codes go into the queue whole or not at all: an extended key never
+// leaves its 0 without its scan code.
+TEST_F(ConsoleModel, QueuesAKeysCodesWholeOrNotAtAll) {
+  struct {
     const char* name;
-    std::size_t room;  // left in the queue before the push
+    std::size_t roomLeft;
     DosKey key;
-    bool taken;
+    bool queued;
+  } cases[] = {
+      {"plain key, room for one", 1, PlainKey('C'), true},
+      {"extended key, room for two", 2, {0x43, true}, true},
+      {"extended key, room for one", 1, {0x43, true}, false},
+      {"plain key, no room", 0, PlainKey('C'), false},
   };
-  const Case cases[] = {
-      {"an extended key in two places", 2, {0x51, true}, true},
-      {"an extended key in one place", 1, {0x51, true}, false},
-      {"a plain key in one place", 1, PlainKey('b'), true},
-      {"a plain key in none", 0, PlainKey('b'), false},
-  };
-  for (const Case& c : cases) {
-    StartConsole(TestConsoleBackend);
-    for (std::size_t at = 0; at + c.room < KeyQueueCapacity; ++at) QueueKey('x');
-    EXPECT_EQ(PushKey(c.key), c.taken) << c.name;
-    std::size_t codes = c.taken ? (c.key.Extended ? 2 : 1) : 0;
-    EXPECT_EQ(KeyQueueRoom(), c.room - codes) << c.name;
+  for (const auto& c : cases) {
+    StartConsole(TestConsoleBackend);  // an empty queue
+    while (KeyQueueRoom() > c.roomLeft) QueueKey('x');
+    EXPECT_EQ(QueueDosKey(c.key), c.queued) << c.name;
+    EXPECT_EQ(KeyQueueRoom(), c.queued ? c.roomLeft - (c.key.Extended ? 2 : 1) : c.roomLeft) << c.name;
+    if (!c.queued) continue;
+    for (std::size_t filler = c.roomLeft; filler < KeyQueueCapacity; ++filler) GetKey();
+    if (c.key.Extended) {
+      EXPECT_EQ(GetKey(), 0) << c.name;
+    }
+    EXPECT_EQ(GetKey(), c.key.Code) << c.name;
   }
-  StartConsole(TestConsoleBackend);
-  ASSERT_TRUE(PushKey({0x51, true}));
-  EXPECT_EQ(GetKey(), 0) << "an extended key is 0, then its scan code";
-  EXPECT_EQ(GetKey(), 0x51);
 }
 
 }  // namespace

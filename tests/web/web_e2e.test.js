@@ -18,7 +18,10 @@ const {serve, serveUnder, launchBrowser, sleep, PatienceMs, screenOf, waitForScr
        printedJob, readPng} = require("./lib.js");
 
 const sourceDir = path.resolve(__dirname, "../..");
-const siteDir = process.env.ZOP_WEB_DIR || path.join(sourceDir, "build/web");
+// The tests load the test build of the page (its hooks, its timing log);
+// what readers get is built beside it.
+const siteDir = process.env.ZOP_WEB_DIR || path.join(sourceDir, "build/web-test");
+const shippedDir = process.env.ZOP_WEB_SHIPPED_DIR || path.join(sourceDir, "build/web");
 const timingLog = process.env.ZOP_WEB_TIMING_LOG || path.join(sourceDir, "build/web-e2e-timing.log");
 const sampleFile = (name) => fs.readFileSync(path.join(sourceDir, "issue", name));
 
@@ -332,13 +335,13 @@ sideBySide("the browser edition", {concurrency: true}, () => {
     // cycle brings brown again.
     const page = await startReader(t);
     await page.evaluate(() => {
-      const paint = ZopPage.paint, sleep = ZopPage.sleep;
+      const calls = window.zopProgramCalls, paint = calls.paint, sleep = calls.sleep;
       let brownShown = false;
-      ZopPage.paint = (...painted) => {
+      calls.paint = (...painted) => {
         paint(...painted);
         brownShown = window.zopScreen()[(24 * 80 + 25) * 2 + 1] === 0x16;
       };
-      ZopPage.sleep = (milliseconds, wakeUp) => {
+      calls.sleep = (milliseconds, wakeUp) => {
         if (!brownShown || window.heldPause) return sleep(milliseconds, wakeUp);
         window.heldPause = () => sleep(0, wakeUp);
       };
@@ -379,7 +382,7 @@ sideBySide("the browser edition", {concurrency: true}, () => {
     // Every glyph but the blanks (00h, 20h, FFh) has pixels of its own and
     // differs from every other; on the canvas, every cell of those rows
     // that holds such a glyph shows foreground pixels.
-    const glyphs = await page.evaluate(() => ZopGlyphs);
+    const glyphs = await page.evaluate(() => window.zopPageData.Glyphs);
     const blanks = new Set([0x00, 0x20, 0xff]);
     const seen = new Map();
     for (let byte = 0; byte < 256; byte++) {
@@ -436,7 +439,7 @@ async function screenRows(page) {
   return page.evaluate(() => {
     const bytes = window.zopScreen();
     return Array.from({length: 25}, (_, row) => Array.from({length: 80}, (_, column) =>
-      ZopCodePage[bytes[(row * 80 + column) * 2]]).join("").replace(/[ \u00a0]+$/, ""));
+      window.zopPageData.CodePage[bytes[(row * 80 + column) * 2]]).join("").replace(/[ \u00a0]+$/, ""));
   });
 }
 
@@ -710,7 +713,7 @@ sideBySide("every reader", {concurrency: true}, () => {
     assert.deepEqual(Buffer.from(await page.evaluate(() => window.zopPrintJobBytes(0, "cp437"))),
                      printedJob(lines.slice(0, 10)).subarray(0, -3),
                      "the ten lines sent before the fault, and no form feed");
-    const stack = await page.evaluate(() => ({used: window.zopTimings.suspendedStackBytes, size: Asyncify.StackSize}));
+    const stack = await page.evaluate(() => ({used: window.zopTimings.suspendedStackBytes, size: window.zopAsyncifyStackSize()}));
     assert.ok(stack.used > 0 && stack.used * 4 <= stack.size,
               `Asyncify's stack (${stack.size} bytes) has room for the deepest suspension (${stack.used} bytes)`);
     await page.$eval("#printer", (select) => { delete select.value; });
@@ -953,6 +956,7 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
       ["bomb.zip", /^bomb\.zip: not started, because “README\.007” in it is damaged: it does not unpack to its recorded size\.$/],
       ["dot-dot.zip", /because it holds an entry named “\.\.\/evil\.txt”, which leads outside the archive; such names are never followed\.$/],
       ["absolute.zip", /because it holds an entry named “\/etc\/\\u001b\[2Jevil\.txt”, which leads outside/],
+      ["drive-digit.zip", /because it holds an entry named “1:EVIL\.TXT”, which leads outside the archive/],
       ["bzip2.zip", /because “README\.007” in it is packed with method 12, which the page cannot unpack/],
       ["two-folders.zip", /because README\.007 is in more than one of its folders \(A\/ and B\/\), so it is not clear/],
       ["no-editorial.zip", /^The archive no-editorial\.zip: not started, because it has no README\.007.*\nFound: FILE1\.007, .*\nMissing: README\.007\.$/s],
@@ -1037,12 +1041,16 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
     assert.ok(cp437ToUtf8(expected[2][1]).length > expected[2][1].length, "the article has characters beyond ASCII");
   });
 
-  test("opened as a file, the page says on its screen that it must be served, and how", async (t) => {
+  test("opened as a file, the page says that it must be served, and how", async (t) => {
+    // The page as readers get it: opened as a file, the browser loads none
+    // of its modules, so the test build's hooks are not there either.
     const page = await openReader(t);
-    await page.goto(`file://${path.join(siteDir, "index.html")}`);
-    const screen = await waitForScreen(page, (s) => s.text(3).startsWith("  This page must be served"), "the message");
-    assert.equal(screen.text(8).trimEnd(), "      python3 -m http.server -d build/web");
-    assert.equal(await stateText(page), "This page must be served by a web server; the screen says how.");
+    await page.goto(`file://${path.join(shippedDir, "index.html")}`);
+    assert.equal(await stateText(page), "This page must be served by a web server; here is how.");
+    const notice = await page.$eval("#not-served", (element) => ({shown: !element.hidden, text: element.innerText}));
+    assert.ok(notice.shown, "the notice is shown");
+    assert.match(notice.text, /^python3 -m http\.server -d build\/web$/m);
+    assert.match(notice.text, /open http:\/\/localhost:8000\/ in the browser/);
   });
 
   test("served under a sub-path it runs by relative URLs, and after a first visit it runs off line", async (t) => {
@@ -1066,33 +1074,60 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
     assert.equal(host.asked.length, asked, "the host was not asked again");
   });
 
+  test("the page readers get holds none of the test build's hooks, nor its timing log", () => {
+    const hooks = [...fs.readFileSync(path.join(sourceDir, "web/page/test_page.js"), "utf8")
+        .matchAll(/hooks\.(zop\w+) =|defineProperty\(window, "(zop\w+)"/g)].map((found) => found[1] || found[2]);
+    assert.ok(hooks.includes("zopScreen") && hooks.includes("zopTimings") && hooks.includes("zopExitCode"), hooks.join());
+    const text = (dir) => fs.readdirSync(dir).filter((name) => !name.endsWith(".wasm"))
+        .map((name) => fs.readFileSync(path.join(dir, name), "latin1")).join("\n");
+    const shipped = text(shippedDir), tested = text(siteDir);
+    for (const word of [...hooks, "test_page", "timings", 'Module["Asyncify"]']) {
+      assert.ok(tested.includes(word), `the test build has ${word}`);
+      assert.ok(!shipped.includes(word), `the page readers get has no ${word}`);
+    }
+  });
+
   test("file names carry their content's hash, and a changed file changes its name", async () => {
     const hashOf = (bytes) => crypto.createHash("sha256").update(bytes).digest("hex").slice(0, 12);
-    const site = fs.readdirSync(siteDir).sort();
-    const hashed = site.filter((name) => name !== "index.html" && name !== "service_worker.js");
-    assert.deepEqual(hashed.map((name) => name.replace(/\.[0-9a-f]{12}\./, ".*.")).sort(),
-                     ["zop.*.css", "zop.*.js", "zop.*.wasm"]);
-    for (const name of hashed) {
-      assert.equal(name.split(".")[1], hashOf(fs.readFileSync(path.join(siteDir, name))), `${name} is its hash`);
+    // The page's modules, and those made at build time that it declares (name.d.ts).
+    const pageModules = fs.readdirSync(path.join(sourceDir, "web/page")).filter((name) => /\.(d\.ts|js)$/.test(name))
+        .map((name) => name.replace(/\.(d\.ts|js)$/, ".*.js"));
+    for (const [dir, entry, left] of [[shippedDir, "main.*.js", "test_page.*.js"], [siteDir, "test_page.*.js", "main.*.js"]]) {
+      const site = fs.readdirSync(dir).sort();
+      const hashed = site.filter((name) => name !== "index.html" && name !== "service_worker.js");
+      const kinds = hashed.map((name) => name.replace(/\.[0-9a-f]{12}\./, ".*."));
+      for (const kind of ["zop.*.css", "zop.*.js", "zop.*.wasm", "page_data.*.js", "archive_limits.*.js", entry]) {
+        assert.ok(kinds.includes(kind), `${dir} holds ${kind}`);
+      }
+      assert.ok(!kinds.includes(left), `${dir} leaves out ${left}`);
+      assert.deepEqual(kinds.filter((kind) => !["zop.*.css", "zop.*.wasm"].includes(kind) && !pageModules.includes(kind)),
+                       [], "nothing but the page's files");
+      for (const name of hashed) {
+        assert.equal(name.split(".")[1], hashOf(fs.readFileSync(path.join(dir, name))), `${name} is its hash`);
+      }
+      const page = fs.readFileSync(path.join(dir, "index.html"), "latin1");
+      const worker = fs.readFileSync(path.join(dir, "service_worker.js"), "latin1");
+      for (const name of hashed) {
+        assert.match(page, new RegExp(`"(\\./)?${name.replace(/\./g, "\\.")}"`), `index.html names ${name}`);
+        assert.ok(worker.includes(`"${name}"`), `the service worker keeps ${name}`);
+      }
+      assert.doesNotMatch(page, /(src|href)="\//, "no absolute URL");
     }
-    const page = fs.readFileSync(path.join(siteDir, "index.html"), "latin1");
-    const worker = fs.readFileSync(path.join(siteDir, "service_worker.js"), "latin1");
-    for (const name of hashed) {
-      assert.ok(page.includes(`"${name}"`), `index.html names ${name}`);
-      assert.ok(worker.includes(`"${name}"`), `the service worker keeps ${name}`);
-    }
-    assert.doesNotMatch(page, /(src|href)="\//, "no absolute URL");
 
     // The same build with one byte of the style changed, then of the program.
-    const program = freshFolder("site-program"), source = freshFolder("site-source");
-    fs.copyFileSync(path.join(siteDir, hashed.find((name) => name.endsWith(".js"))), path.join(program, "zop.js"));
-    fs.copyFileSync(path.join(siteDir, hashed.find((name) => name.endsWith(".wasm"))), path.join(program, "zop.wasm"));
-    for (const name of ["index.html", "zop.css", "service_worker.js"]) {
-      fs.copyFileSync(path.join(sourceDir, "web", name), path.join(source, name));
-    }
+    const program = freshFolder("site-program"), source = freshFolder("site-source"), data = freshFolder("site-data");
+    const shipped = fs.readdirSync(shippedDir);
+    const copyShipped = (pattern, folder, name) =>
+      fs.copyFileSync(path.join(shippedDir, shipped.find((file) => pattern.test(file))), path.join(folder, name));
+    copyShipped(/^zop\.[0-9a-f]+\.js$/, program, "zop.js");
+    copyShipped(/^zop\.[0-9a-f]+\.wasm$/, program, "zop.wasm");
+    copyShipped(/^page_data\.[0-9a-f]+\.js$/, data, "page_data.js");
+    copyShipped(/^archive_limits\.[0-9a-f]+\.js$/, data, "archive_limits.js");
+    fs.cpSync(path.join(sourceDir, "web/page"), source, {recursive: true});
     const build = (name) => {
       const out = freshFolder(name);
-      const run = spawnSync("python3", [path.join(sourceDir, "web/make_site.py"), program, source, out]);
+      const run = spawnSync("python3", [path.join(sourceDir, "web/page/make_site.py"), program, source, data, out,
+                                        "main.js"]);
       assert.equal(run.status, 0, String(run.stderr));
       return Object.fromEntries(fs.readdirSync(out).map((file) => [file.replace(/\.[0-9a-f]{12}\./, ".*."), file]));
     };
@@ -1114,9 +1149,10 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
 
 describe("figures", () => {
   test("size, start-up and idling, for the timing log", async (t) => {
-    const files = fs.readdirSync(siteDir).sort();
-    figures.sizes = Object.fromEntries(files.map((name) => [name, fs.statSync(path.join(siteDir, name)).size]));
-    figures.gzipped = files.reduce((sum, name) => sum + zlib.gzipSync(fs.readFileSync(path.join(siteDir, name)),
+    // The page readers get: the test build's hooks are no part of it.
+    const files = fs.readdirSync(shippedDir).sort();
+    figures.sizes = Object.fromEntries(files.map((name) => [name, fs.statSync(path.join(shippedDir, name)).size]));
+    figures.gzipped = files.reduce((sum, name) => sum + zlib.gzipSync(fs.readFileSync(path.join(shippedDir, name)),
                                                                      {level: 9}).length, 0);
     const page = await openReader(t);
     figures.firstTitleFrameMs = [];
@@ -1138,7 +1174,7 @@ describe("figures", () => {
       ["pager end prompt", ["q", "c", "c"], shows("the end prompt", (s) => s.text(25, 18, 63) === EndPrompt)],
       ["after the run's end", ["e", "*"], () => waitForExit(page)],
     ];
-    figures.asyncifyStackSize = await page.evaluate(() => Asyncify.StackSize);
+    figures.asyncifyStackSize = await page.evaluate(() => window.zopAsyncifyStackSize());
     figures.busyShare = {};
     for (const [where, keys, reached] of prompts) {
       for (const key of keys) await page.keyboard.press(key);

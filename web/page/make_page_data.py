@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the page's data from the program's own tables: the font, the 8x16
+"""Writes the page's data, a module of its own (page_data.js), from the program's own tables: the font, the 8x16
 glyph of every byte of code page 437, taken from GNU Unifont (Debian package
 unifont, unifont.hex) for the characters that the code page table
 (dos/code_page_437.h) gives each byte; and the sixteen colours of the
@@ -67,13 +67,13 @@ def main():
     with open(sys.argv[4], "w", encoding="ascii") as out:
         out.write("// The glyphs of code page 437, 8x16 pixels, one byte a row, byte 00h first:\n")
         out.write("// from GNU Unifont (GPL-2+, Debian package unifont), made by make_page_data.py.\n")
-        out.write('var ZopGlyphs = "')
+        out.write('export const Glyphs = "')
         out.write("".join(rows))
         out.write('";\n')
         out.write("// The PC's sixteen colours as 0xRRGGBB, colour 0 first.\n")
-        out.write("var ZopPalette = [" + ", ".join(palette(sys.argv[3])) + "];\n")
+        out.write("export const Palette = [" + ", ".join(palette(sys.argv[3])) + "];\n")
         out.write("// The character of every byte of code page 437, byte 00h first.\n")
-        out.write("var ZopCodePage = " + json.dumps("".join(map(chr, points))) + ";\n")
+        out.write("export const CodePage = " + json.dumps("".join(map(chr, points))) + ";\n")
 
 
 main()

@@ -1,0 +1,38 @@
+// Starts the page: its parts, then the program (zop.js, made by Emscripten)
+// on the calls given, which the program makes to the page.
+import {byId} from "./page_element.js";
+import {startPage} from "./page.js";
+import {useProgram} from "./program_rules.js";
+import {start as startButtons} from "./page_buttons.js";
+import {start as startPointer} from "./screen_pointer.js";
+import {start as startScreenText} from "./screen_text.js";
+import {keepForOffLine, locateFile, openedAsFile} from "./served_page.js";
+import {start as startTouchKeys} from "./touch_keys.js";
+import createProgram from "./zop.js";
+
+/**
+ * Resolves to the program once it runs; opened as a file (file://) the page
+ * loads none (index.html says how to serve it).
+ * @param {import("./zop.js").PageCalls} calls
+ * @returns {Promise<import("./zop.js").Program> | null}
+ */
+export function startReader(calls) {
+  if (openedAsFile()) return null;
+  keepForOffLine();
+  /** @type {import("./zop.js").ProgramSettings} */
+  var settings = {
+    zopPage: calls,
+    locateFile: locateFile,
+    preRun: [function () {
+      var program = /** @type {import("./zop.js").Program} */ (settings);
+      useProgram(program);
+      startPage(program);
+      startScreenText();
+      startTouchKeys();
+      startPointer();
+      startButtons();
+    }],
+    onAbort: function (what) { byId("state").textContent = "ZOP stopped: " + what; },
+  };
+  return createProgram(settings);
+}

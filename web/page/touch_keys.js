@@ -1,0 +1,55 @@
+// Keys for a reader without a keyboard: the row of touch keys under (or
+// beside) the screen, one button per key the reader uses, and the key that a
+// tap on the screen presses: at the menu the letter of the line tapped,
+// elsewhere Enter (the title's "any key").
+import {on, pressKey} from "./page.js";
+import {buttons} from "./page_element.js";
+
+var Columns = 80;
+var WebCtrl = 2;  // the modifier bit of Ctrl, as the program takes it
+// The menu's lines, as its page shows them: rows 11 to 16 the articles,
+// row 20 the form, rows 22 and 23 two items each, split at column 40.
+var MenuLines = {11: "A", 12: "B", 13: "C", 14: "D", 15: "E", 16: "F", 20: "%"};
+var MenuPairs = {22: ["!", "@"], 23: ["#", "*"]};
+var MenuRightHalf = 40;
+
+/** @type {Uint8Array} */
+var page = new Uint8Array(0);  // the screen as painted last
+
+function character(column, row) { return page[((row - 1) * Columns + column - 1) * 2]; }
+
+// The menu shows its box's top-left corner and the first article's key.
+function atMenu() {
+  return character(2, 2) === 0xD6 && character(3, 2) === 0xC4 && character(4, 11) === 0x41;
+}
+
+// The key that a tap on the cell at column, row presses, or null.
+export function keyForTap(column, row) {
+  if (!atMenu()) return "Enter";
+  if (MenuLines[row]) return MenuLines[row];
+  if (MenuPairs[row]) return MenuPairs[row][column < MenuRightHalf ? 0 : 1];
+  return null;
+}
+
+// Keys are shown where the device can be touched; "any-pointer" also
+// counts a touch screen beside a mouse.
+function showWhereTouch() {
+  var touch = matchMedia("(any-pointer: coarse)");
+  function update() {
+    document.documentElement.classList.toggle("touch", touch.matches || navigator.maxTouchPoints > 0);
+  }
+  touch.addEventListener("change", update);
+  update();
+}
+
+export function start() {
+  on("frame", function (shown) { page = shown; });
+  showWhereTouch();
+  buttons("#touch-keys button").forEach(function (button) {
+    // A tap leaves the focus where it was (on the screen, for a keyboard).
+    button.addEventListener("pointerdown", function (event) { event.preventDefault(); });
+    button.addEventListener("click", function () {
+      pressKey(button.dataset.key || "", "ctrl" in button.dataset ? WebCtrl : 0);
+    });
+  });
+}
