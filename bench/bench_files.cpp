@@ -59,7 +59,7 @@ void WriteLine(std::FILE* file, const std::string& text) {
 }  // namespace
 
 std::string BenchDirectory() {
-  std::string directory = "/tmp/zop-bench";
+  std::string directory = ZOP_BENCH_FILES_DIR;
   std::filesystem::create_directories(directory);
   return directory;
 }

@@ -1,4 +1,5 @@
-// The benchmark's input files, generated once into /tmp/zop-bench and reused
+// The benchmark's input files, generated once into bench-files/ of the build
+// folder (ZOP_BENCH_FILES_DIR) and reused
 // while their size is right: numbered text lines with CR LF line ends (every
 // line's text is known, so a driver can check a whole page on screen), a big
 // file of mixed line lengths, and a file that is one long line.

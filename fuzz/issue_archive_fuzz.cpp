@@ -14,7 +14,7 @@
 #include <cstdlib>
 
 #include "dos/issue_files.h"
-#include "terminal/issue_archive.h"
+#include "terminal/issue/issue_archive.h"
 
 namespace {
 

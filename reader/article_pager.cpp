@@ -4,7 +4,6 @@
 
 #include "dos/console.h"
 #include "dos/program_end.h"
-#include "reader/cursor_shape.h"
 #include "reader/flush_keyboard.h"
 #include "reader/print_dialog.h"
 #include "reader/shell_state.h"
@@ -117,7 +116,7 @@ void MissingFile() {
   PutText("Invalid or Missing File ");
   PutText(ShellState.CurrentFile);
   PutLine("...");
-  CursorOn();
+  SetCursorShown(true);
   char message[48];
   std::snprintf(message, sizeof message, "Invalid or Missing File %.*s...",
                 static_cast<int>(ShellState.CurrentFile.Length),

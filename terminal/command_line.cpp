@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dos/program_end.h"
+#include "terminal/exit_codes.h"
 #include "terminal/quoted_name.h"
 #include "zop_version.h"
 

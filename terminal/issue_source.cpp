@@ -9,9 +9,9 @@
 #include <cstring>
 
 #include "dos/issue_files.h"
-#include "dos/program_end.h"
-#include "terminal/issue_archive.h"
-#include "terminal/issue_folder.h"
+#include "terminal/exit_codes.h"
+#include "terminal/issue/issue_archive.h"
+#include "terminal/issue/issue_folder.h"
 #include "terminal/quoted_name.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <iterator>
 
 #include "dos/console.h"
+#include "dos/printer_port.h"
 #include "dos/program_end.h"
 #include "terminal/leave.h"
-#include "terminal/printer_command.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void OnContinue(int) {
 
 // What every end that cannot wait does before the process goes.
 void EndJobAndGiveBackTerminal() {
-  EndJobGroupOnSignal();  // a print job cut short is no job, even to a command deaf to SIGTERM
+  EndPrinterJobOnSignal();  // a print job cut short is no job, even to a command deaf to SIGTERM
   GiveBackTerminal(true);  // what the terminal does not take is dropped
 }
 

@@ -1,7 +1,7 @@
 // Signals while the program holds the terminal. The handlers only set flags
 // and wake the input loop through a pipe, except for the ends that cannot
 // wait (SIGTERM, SIGHUP, SIGQUIT): those end a running print job's command
-// group, give the terminal back themselves (terminal_leave, without
+// group, give the terminal back themselves (terminal/leave.h, without
 // blocking), and exit with 128 + the signal number. The faults (SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL, SIGABRT) do the same on a stack of their own, then
 // die of their signal with its default action.

@@ -133,17 +133,8 @@ class BadInput : public ::testing::TestWithParam<BadInputCase> {
  protected:
   void SetUp() override {
     directory.Write("README.007", "The editorial.\r\n");
-    directory.Write("printer.out", "");
-    setenv("ZOP_PRINTER", directory.Path("printer.out").c_str(), 1);
-    StatusAnswers.clear();
-    BottomRowAtQuery.clear();
-    BeforeStatusAnswer = GetParam().AtPrinterQuery;
-    PrinterStatusForTests = AnswerStatus;
-  }
-  void TearDown() override {
-    PrinterStatusForTests = nullptr;
-    BeforeStatusAnswer = nullptr;
-    unsetenv("ZOP_PRINTER");
+    ResetTestPrinter();
+    TestPrinter.BeforeStatusAnswer = GetParam().AtPrinterQuery;
   }
 
   IssueDirectory directory;
@@ -159,14 +150,14 @@ const ScreenModel& ScreenWithFileDealtWith(bool fileShown) {
   return Screen;
 }
 
-void CheckRow(const BadInputCase& c, const IssueDirectory& directory) {
+void CheckRow(const BadInputCase& c) {
   c.Place();
   EXPECT_EQ(RunWithKeys(TypedSlowly(c.Keys)), c.ExitCode);
   EXPECT_EQ(std::string(LastMessage()), c.Message);
   EXPECT_EQ(TestConsole.NextKey, c.Keys.size() + 1) << "every key taken, none after the end";
   EXPECT_TRUE(Screen.CursorVisible);
   EXPECT_EQ(TestConsole.Bells, c.Bells);
-  EXPECT_EQ(ReadWholeFile(directory.Path("printer.out")), "") << "the printer got nothing";
+  EXPECT_EQ(TestPrinter.Received, "") << "the printer got nothing";
 
   const ScreenModel& screen = ScreenWithFileDealtWith(c.FileShown);
   std::vector<bool> listed(ScreenRows + 1, false);
@@ -192,13 +183,13 @@ void CheckRowAsNobody(const BadInputCase& c, const IssueDirectory& directory) {
   ASSERT_NE(child, -1);
   if (child == 0) {
     for (const std::string& path :
-         {directory.Root(), directory.Path("README.007"), directory.Path("printer.out")}) {
+         {directory.Root(), directory.Path("README.007")}) {
       EXPECT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
     }
     EXPECT_EQ(setgroups(0, nullptr), 0);
     EXPECT_EQ(setgid(nobody->pw_gid), 0);
     EXPECT_EQ(setuid(nobody->pw_uid), 0);
-    if (!::testing::Test::HasFailure()) CheckRow(c, directory);
+    if (!::testing::Test::HasFailure()) CheckRow(c);
     std::fflush(stdout);
     _exit(::testing::Test::HasFailure() ? 1 : 0);
   }
@@ -212,7 +203,7 @@ TEST_P(BadInput, EndsAsTheRowSays) {
   if (c.Unprivileged && geteuid() == 0) {
     CheckRowAsNobody(c, directory);
   } else {
-    CheckRow(c, directory);
+    CheckRow(c);
   }
 }
 

@@ -8,8 +8,7 @@
 
 #include "dos/issue_files.h"
 #include "reader/reader_run.h"
-#include "terminal/issue_folder.h"
-#include "terminal/printer_device.h"
+#include "terminal/issue/issue_folder.h"
 
 IssueDirectory::IssueDirectory() {
   std::string pattern = ZOP_TEST_SCRATCH_DIR "/issue-XXXXXX";
@@ -37,9 +36,9 @@ void IssueDirectory::Write(const std::string& name, const std::string& bytes) co
 
 std::string IssueDirectory::Path(const std::string& name) const { return root_ + "/" + name; }
 
-int RunWithKeys(std::vector<ScriptedKey> keys) {
+int RunWithKeys(std::vector<ScriptedKey> keys, const PrinterPort& printer) {
   LoadScript(std::move(keys));
-  return RunReader(TestConsoleBackend, TerminalPrinterPort);
+  return RunReader(TestConsoleBackend, printer);
 }
 
 std::string NumberedLines(int count) {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "dos/printer_port.h"
 #include "support/test_console.h"
+#include "support/test_printer.h"
 
 // A fresh directory in the build folder's scratch space, made the current
 // directory and the folder the issue's files are read from while it lives.
@@ -23,9 +25,9 @@ class IssueDirectory {
   std::string previous_;
 };
 
-// Runs the whole program on the test console with this script of keys;
-// returns the exit code.
-int RunWithKeys(std::vector<ScriptedKey> keys);
+// Runs the whole program on the test console with this script of keys, and
+// the printer port given; returns the exit code.
+int RunWithKeys(std::vector<ScriptedKey> keys, const PrinterPort& printer = TestPrinterPort);
 
 // n lines "Line 1" ... "Line n", each ended by CR LF.
 std::string NumberedLines(int count);

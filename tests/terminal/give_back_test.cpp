@@ -19,7 +19,7 @@
 #include <string>
 
 #include "dos/program_end.h"
-#include "terminal/frame_writer.h"
+#include "terminal/screen/frame_writer.h"
 #include "terminal/leave.h"
 #include "terminal/signals.h"
 
