@@ -293,7 +293,6 @@ function startControls(program) {
     ownFileCount = fileCount;
     askFreshStart();
   });
-  byId("printer").addEventListener("change", function () { canvas.focus(); });
   canvas.addEventListener("click", function () { canvas.focus(); });
   canvas.focus();
 }
