@@ -616,13 +616,29 @@ sideBySide("every reader", {concurrency: true}, () => {
     await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 11 to 13.",
                                {polling: 20});
     assert.equal(await page.$eval("#marked-rows", (mark) => mark.hidden), false, "the rows stay marked");
-    await page.evaluate(() => navigator.clipboard.writeText("something else"));
+    await page.evaluate(async () => {
+      await navigator.clipboard.writeText("something else");
+      document.getElementById("copied").textContent = "";
+    });
     await pressCtrlC(page);
+    await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 11 to 13.",
+                               {polling: 20});
     assert.equal(await clipboardText(page), rows.slice(10, 13).join("\n") + "\n", "Ctrl+C copied the rows");
     assert.equal(await page.$eval("#marked-rows", (mark) => mark.hidden), true, "and took the mark away");
     await page.keyboard.press("b");  // the run goes on
     await waitForScreen(page, (s) => s.text(1, 1, 30) === "File being viewed -- FILE2.007", "FILE2.007");
     assert.equal(await page.evaluate(() => window.zopExitCode), null);
+
+    // Text of the page selected (the screen keeps the keys): the browser copies it.
+    await page.evaluate(() => {
+      getSelection().selectAllChildren(document.getElementById("state"));
+      document.getElementById("screen").focus();
+    });
+    await pressCtrlC(page);
+    await page.waitForFunction(async () => (await navigator.clipboard.readText()) === "Reading the sample issue.",
+                               {polling: 20});
+    assert.equal(await page.evaluate(() => window.zopExitCode), null, "no break");
+    await page.evaluate(() => getSelection().removeAllRanges());
 
     await dragRows(page, 3, 4);  // a key takes the mark away, and the next Ctrl+C breaks
     await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 3 to 4.",
@@ -635,25 +651,51 @@ sideBySide("every reader", {concurrency: true}, () => {
     assert.equal(await waitForExit(page), 255);
   }));
 
-  test("on touch, the break key ends the run at a second tap while it asks, and the asking ends", async (t) => {
+  test("on touch, the break key copies marked rows, else ends the run at a second tap while it asks, and the asking ends",
+       (t) => withClipboard(async () => {
     const page = await startAtMenu(t, onPhone);
-    const breakKey = () => page.$eval("#touch-keys button[data-ctrl]", (key) => key.textContent);
-    await page.tap("#touch-keys button[data-ctrl]");
-    assert.equal(await breakKey(), "Tap again to break", "one tap asks");
+    await letCopy(page);
+    const breakKey = "#touch-keys button[data-ctrl]";
+    const breakKeySays = (words) => page.waitForFunction((key, wanted) => document.querySelector(key).textContent === wanted,
+                                                         {polling: 20}, breakKey, words);
+    const rows = await screenRows(page);
+    const box = await (await page.$("#screen")).boundingBox();
+    const rowY = (row) => box.y + (row - 0.5) * box.height / 25;
+    await page.touchscreen.touchStart(box.x + box.width / 2, rowY(11));
+    await page.touchscreen.touchMove(box.x + box.width / 2, rowY(12));
+    await page.touchscreen.touchEnd();
+    await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 11 to 12.",
+                               {polling: 20});
+    await page.evaluate(async () => {
+      await navigator.clipboard.writeText("something else");
+      document.getElementById("copied").textContent = "";
+    });
+    await page.tap(breakKey);  // the rows marked: a copy
+    await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 11 to 12.",
+                               {polling: 20});
+    assert.equal(await clipboardText(page), rows.slice(10, 12).join("\n") + "\n");
+    assert.equal(await page.$eval("#marked-rows", (mark) => mark.hidden), true, "the mark is gone");
+    assert.equal(await page.$eval(breakKey, (key) => key.textContent), "Ctrl+C", "and nothing is asked");
+
+    await page.tap(breakKey);
+    await breakKeySays("Tap again to break");
     const keyHeights = await page.$$eval("#touch-keys button", (keys) => keys.map((key) => key.offsetHeight));
     assert.equal(new Set(keyHeights).size, 1, `the question fits the key, as high as the others (${keyHeights})`);
     await tapKey(page, "B");  // another key ends the asking, and the run goes on
-    assert.equal(await breakKey(), "Ctrl+C");
+    await breakKeySays("Ctrl+C");
     await waitForScreen(page, (s) => s.text(1, 1, 30) === "File being viewed -- FILE2.007", "FILE2.007");
-    await page.tap("#touch-keys button[data-ctrl]");
-    await page.waitForFunction(() => document.querySelector("#touch-keys button[data-ctrl]").textContent === "Ctrl+C",
-                               {polling: 50});  // the asking ends by itself
-    await page.tap("#touch-keys button[data-ctrl]");
-    assert.equal(await breakKey(), "Tap again to break", "a tap after the asking ended asks anew");
-    assert.equal(await page.evaluate(() => window.zopExitCode), null);
-    await page.tap("#touch-keys button[data-ctrl]");
+    await page.tap(breakKey);
+    await breakKeySays("Tap again to break");
+    await breakKeySays("Ctrl+C");  // the asking ends by itself
+    assert.equal(await page.evaluate(() => window.zopExitCode), null, "a tap alone did not break");
+    // Two taps, their clicks in one go, so that the end of the asking cannot
+    // come between them however slow the machine.
+    await page.$eval(breakKey, (key) => {
+      key.click();
+      key.click();
+    });
     assert.equal(await waitForExit(page), 255);
-  });
+  }));
 
   // Over plain http the page has no navigator.clipboard (not a secure
   // context); the test takes it away before the page starts, keeping it for
@@ -992,6 +1034,19 @@ async function waitForDownload(folder, name) {
   throw new Error(`no download ${name} in ${folder}: ${fs.readdirSync(folder)}`);
 }
 
+// The notice of the next print job, once it is up (the last one, whose first
+// download is not previous's): its text and its downloads' addresses.
+async function nextNotice(page, previous = null) {
+  await page.waitForFunction((earlier) => {
+    const link = document.querySelector("#jobs li:last-child a");
+    return link !== null && link.href !== earlier?.urls[0];
+  }, {polling: 20}, previous);
+  return page.$eval("#jobs li:last-child", (item) => ({
+    text: item.textContent, urls: Array.from(item.querySelectorAll("a"), (link) => link.href)}));
+}
+
+const lastJobBytes = (page) => page.evaluate(() => window.zopPrintJobBytes(window.zopPrintJobs().length - 1, "cp437"));
+
 sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, () => {
   before(() => {
     freshFolder("archives");
@@ -1105,8 +1160,8 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
       ["folder-lower-case.zip", "The archive folder-lower-case.zip (its folder zop7/): all ten files of the issue"],
       ["folder-backslash.zip", "The archive folder-backslash.zip (its folder ISSUES/ZOP7/): all ten files of the"],
     ];
-    let check = "";
-    for (const [index, [archive, says]] of cases.entries()) {
+    let check = "", notice = null;
+    for (const [archive, says] of cases) {
       await chooseArchive(page, archive);
       check = await nextCheck(page, check);
       assert.ok(check.startsWith(says), `${archive}: ${check}`);
@@ -1121,9 +1176,9 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
       await page.keyboard.press("p");
       await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt, "the print dialogue");
       await page.keyboard.press("s");
-      await page.waitForFunction((count) => window.zopPrintJobs().length === count, {polling: 20}, index + 1);
-      const printed = await page.evaluate((at) => window.zopPrintJobBytes(at, "cp437"), index);
-      assert.deepEqual(Buffer.from(printed), printedJob([...article.slice(0, 21), Buffer.alloc(0), Buffer.alloc(0)]),
+      notice = await nextNotice(page, notice);
+      assert.deepEqual(Buffer.from(await lastJobBytes(page)),
+                       printedJob([...article.slice(0, 21), Buffer.alloc(0), Buffer.alloc(0)]),
                        `the printed page of ${archive} as from a folder`);
       await page.keyboard.press("e");
       await waitForScreen(page, atMenu, "the menu again");
@@ -1164,11 +1219,11 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
     const lines = issueLines(sampleFile("FILE1.007")), editorial = issueLines(sampleFile("README.007"));
     // Each job's notice, the latest one, checked as it comes: what it says,
     // its size, and its two downloads (the UTF-8 copy first).
-    let printed = 0;
+    let notice = null, printed = 0;
     const checkNotice = async (words, name, bytes) => {
-      await page.waitForFunction((jobs) => window.zopPrintJobs().length === jobs, {polling: 20}, Math.min(++printed, 3));
-      const notice = await page.$eval("#jobs li:last-child", (item) => item.textContent);
-      assert.equal(notice, `${words} — download: UTF-8 copy · the printer's bytes (${bytes.length} bytes, code page 437) · ` +
+      notice = await nextNotice(page, notice);
+      assert.equal(await page.$$eval("#jobs li", (items) => items.length), Math.min(++printed, 3), "the last three kept");
+      assert.equal(notice.text, `${words} — download: UTF-8 copy · the printer's bytes (${bytes.length} bytes, code page 437) · ` +
                            "Dismiss", name);
       await page.click("#jobs li:last-child a:nth-of-type(1)");
       assert.deepEqual(await waitForDownload(downloads, `${name}.utf-8.txt`), cp437ToUtf8(bytes),
@@ -1226,16 +1281,13 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
     const page = await startAtMenu(t);
     await page.keyboard.press("b");
     await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "FILE2.007's first page");
-    const notices = [];  // each job's notice and download addresses, in the order printed
-    for (let job = 1; job <= 4; job++) {
+    const notices = [];  // each job's download addresses, in the order printed
+    for (let job = 1, notice = null; job <= 4; job++) {
       await page.keyboard.press("p");
       await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt, "the print dialogue");
       await page.keyboard.press("s");
-      await page.waitForFunction((previous) => {
-        const link = document.querySelector("#jobs li:last-child a");
-        return link !== null && link.href !== previous;
-      }, {polling: 20}, notices.at(-1)?.[0] ?? null);
-      notices.push(await page.$$eval("#jobs li:last-child a", (links) => links.map((link) => link.href)));
+      notice = await nextNotice(page, notice);
+      notices.push(notice.urls);
       await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "the prompt back");
     }
     const fetches = (urls) => page.evaluate((all) => Promise.all(all.map((url) =>

@@ -115,7 +115,8 @@ export function finish(finished) {
   job = null;
   var words = describe(done);
   done.names = [words.name + ".txt", words.name + ".utf-8.txt"];
-  var utf8 = link(done.utf8, done.names[1], "UTF-8 copy"), cp437 = link(done.cp437, done.names[0], "the printer's bytes");
+  var utf8 = link(done.utf8, done.names[1], "UTF-8 copy");
+  var cp437 = link(done.cp437, done.names[0], "the printer's bytes");
   var dismiss = document.createElement("button");
   dismiss.type = "button";
   dismiss.textContent = "Dismiss";
