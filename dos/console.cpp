@@ -30,10 +30,11 @@ void ServiceSignals() {
   if (Backend == nullptr) return;
   Backend->PollInput();
   CheckBreak();
+  UpdateScreen();
 }
 
 void UpdateScreen() {
-  if (Screen.Changed || Screen.BellsPending) Backend->Render();
+  if (Backend != nullptr && (Screen.Changed || Screen.BellsPending)) Backend->Render();
 }
 
 void StartConsole(const ConsoleBackend& backend) {
@@ -49,6 +50,13 @@ void QueueKey(std::uint8_t code) {
   if (KeyCount == KeyQueueCapacity) return;
   Keys[(KeyHead + KeyCount) % KeyQueueCapacity] = code;
   ++KeyCount;
+}
+
+bool QueueDosKey(DosKey key) {
+  if (KeyQueueRoom() < (key.Extended ? 2u : 1u)) return false;
+  if (key.Extended) QueueKey(0);
+  QueueKey(key.Code);
+  return true;
 }
 
 void ClearKeyQueue() { KeyHead = KeyCount = 0; }

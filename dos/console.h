@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dos/key_scan_codes.h"
 #include "dos/screen_model.h"
 #include "dos/text.h"
 
@@ -35,23 +36,30 @@ void CheckBreak();
 
 // For work that can run long without a key read or a write (skipping a
 // line of many gigabytes, waiting on a printer): acts on a pending break key
-// as CheckBreak does, and lets the backend serve what came in meanwhile,
+// as CheckBreak does, lets the backend serve what came in meanwhile,
 // without waiting (a suspend, which stops the run here and goes on here, a
-// resize, keys typed, which stay queued). Does nothing more before the
-// console is started.
+// resize, keys typed, which stay queued), and shows what was written since
+// the last frame (nothing is drawn when nothing changed). Does nothing more
+// before the console is started.
 void ServiceSignals();
 
 // The key queue: one byte per code, an extended key as 0 then its scan code.
 constexpr std::size_t KeyQueueCapacity = 512;
 std::size_t KeyQueueRoom();
 void QueueKey(std::uint8_t code);
+// The most codes one key puts in the queue.
+constexpr std::size_t LongestKeyCodes = 2;
+// Queues a key of the PC keyboard as the BIOS does, an extended key as 0 and
+// its scan code: all its codes, or none (false) when the queue has no room.
+bool QueueDosKey(DosKey key);
 void ClearKeyQueue();
 
 // Brings the display up to date with the model. Writes go to the model, and
 // the console shows them whenever the program is about to wait, for a key or
 // a pause, so that a page arrives as one frame; a routine about to wait on
-// something else (a device) calls this first. Typed-ahead keys are answered
-// without drawing the frames between them.
+// something else (a device, the opening of a file) calls this first.
+// Typed-ahead keys are answered without drawing the frames between them.
+// Does nothing before the console is started.
 void UpdateScreen();
 
 void PutText(const std::uint8_t* bytes, std::size_t count);

@@ -204,6 +204,9 @@ bool TakeUntilCarriageReturn(TextFile& file, Text<80>& line) {
 }  // namespace
 
 bool OpenTextFileNamed(TextFile& file, const char* name) {
+  // Opening may take long (an entry found in an archive) and so may the
+  // first line (gigabytes skipped): what was written before shows first.
+  UpdateScreen();
   int handle = OpenIssueFile(name);
   if (handle < 0) return false;
   file.Handle = handle;

@@ -37,7 +37,8 @@ struct TextFile {
 };
 
 // Opens a file of the issue by its DOS name, through the issue's files that
-// are installed (dos/issue_files.h). Returns false when it does not open.
+// are installed (dos/issue_files.h), after bringing the screen up to date.
+// Returns false when it does not open.
 template <std::size_t N>
 bool OpenTextFile(TextFile& file, const Text<N>& name);
 bool OpenTextFileNamed(TextFile& file, const char* name);
@@ -55,7 +56,8 @@ inline bool TextFileAtEnd(TextFile& file) { return file.Position >= file.Limit &
 
 // Reads one line into line (its first 80 bytes) and skips the rest of it.
 // A line longer than TextFileServiceBytes serves the console as it goes, so
-// the break key ends the run however long the line.
+// the break key ends the run however long the line, and what was written
+// before it is shown.
 void ReadTextLine(TextFile& file, Text<80>& line);
 
 void CloseTextFile(TextFile& file);

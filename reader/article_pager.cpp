@@ -90,6 +90,7 @@ void ViewFile() {
   SetBackground(0);
   ClearWindow();
   ShellState.LineCount = 0;
+  ShellState.PagerPage = 1;
   if (!OpenTextFile(ShellState.ViewHandle, ShellState.CurrentFile)) MissingFile();
   while (FillPage()) {
     ShowPrompt(MidFilePrompt, MidFilePromptColumn);
@@ -98,6 +99,7 @@ void ViewFile() {
       return;
     }
     ShellState.LineCount = 0;
+    ++ShellState.PagerPage;
     DefineWindow(1, 2, 80, 24);
     SetBackground(0);
   }

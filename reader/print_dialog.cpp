@@ -59,6 +59,12 @@ void PrintScreen() {
   SendFormFeedLine();
 }
 
+PrintJobNaming CurrentPrintJob() {
+  // Only a whole-file job reads the file through PrintHandle.
+  return {ShellState.CurrentFile.Chars, ShellState.CurrentFile.Length, ShellState.PrintHandle.Handle >= 0,
+          ShellState.PagerPage};
+}
+
 void PrintFile() {
   ShowInRow(SendingText, SendingColumn);
   if (!OpenTextFile(ShellState.PrintHandle, ShellState.CurrentFile)) MissingFile();

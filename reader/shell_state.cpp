@@ -10,6 +10,7 @@ void ResetShellState() {
   ShellState.LineCount = 0;
   ShellState.LineText.Clear();
   ShellState.LastKey = 0;
+  ShellState.PagerPage = 0;
   for (auto& slot : ShellState.PageBuffer) slot.Clear();
   ShellState.PrinterState = 0;
 }

@@ -17,6 +17,7 @@ struct ShellStateRecord {
   TextFile ViewHandle;
   Text<80> LineText;
   std::uint8_t LastKey = 0;
+  std::int16_t PagerPage = 0;  // the page of CurrentFile the pager shows, from 1
   Text<80> PageBuffer[PageBufferSlots];
   std::uint8_t PrinterState = 0;
 };

@@ -126,22 +126,6 @@ const char* EntryName(archive_entry* entry) {
   return name != nullptr ? name : Archive.EntryPathnameUtf8(entry);
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// An absolute name (on a POSIX or a DOS system) or one with a ".." part:
-// never followed, refused.
-bool IsUnsafeName(const char* name) {
-  if (IsSeparator(name[0]) || (name[0] != '\0' && name[1] == ':')) return true;
-  for (const char* part = name; *part != '\0';) {
-    std::size_t length = 0;
-    while (part[length] != '\0' && !IsSeparator(part[length])) ++length;
-    if (length == 2 && part[0] == '.' && part[1] == '.') return true;
-    part += length;
-    if (*part != '\0') ++part;
-  }
-  return false;
-}
-
 // The name without its leading "./" parts.
 const char* Unprefixed(const char* name) {
   while (name[0] == '.' && name[1] == '/') name += 2;
@@ -187,8 +171,8 @@ bool CheckHeaders(Source& source) {
       ok = Refuse(ArchiveProblem::TooLargeInAll, nullptr, nullptr);
     } else if (name == nullptr) {
       continue;  // a name this library cannot give matches nothing
-    } else if (IsUnsafeName(name) || (link != nullptr && IsUnsafeName(link))) {
-      ok = Refuse(ArchiveProblem::UnsafeName, link != nullptr && !IsUnsafeName(name) ? link : name,
+    } else if (LeadsOutsideArchive(name) || (link != nullptr && LeadsOutsideArchive(link))) {
+      ok = Refuse(ArchiveProblem::UnsafeName, link != nullptr && !LeadsOutsideArchive(name) ? link : name,
                   nullptr);
     } else if (std::strlen(name) >= sizeof IssueFolder) {
       ok = Refuse(ArchiveProblem::NameTooLong, name, nullptr);

@@ -10,12 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dos/archive_rules.h"
 #include "dos/issue_files.h"
-
-// No entry unpacks to more than this; all of them together declare at most
-// ArchiveTotalLimit.
-constexpr std::uint64_t ArchiveEntryLimit = std::uint64_t{256} << 20;
-constexpr std::uint64_t ArchiveTotalLimit = std::uint64_t{1} << 30;
 
 enum class ArchiveProblem {
   None,

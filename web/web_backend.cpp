@@ -5,7 +5,6 @@
 #include "dos/pause_clock.h"
 #include "dos/program_end.h"
 #include "dos/screen_model.h"
-#include "reader/shell_state.h"
 #include "web/web_keys.h"
 
 namespace {
@@ -33,15 +32,10 @@ EM_JS(void, zop_sleep, (double milliseconds), {
   Asyncify.handleSleep(function(wakeUp) { Module.zopPage.sleep(milliseconds, wakeUp); });
 });
 EM_JS(int, zop_fresh_start_asked, (), { return Module.zopPage.freshStartAsked() ? 1 : 0; });
-// As the program takes each key: whether the pager has a file open, and the
-// pager's last key, from which the page counts the pages of that file.
-EM_JS(void, zop_key_read, (int viewing, int lastKey), { Module.zopPage.keyRead(viewing, lastKey); });
 
 // The longest name the browser gives a key ("AudioVolumeDown" and the like);
 // longer ones name no key of the PC.
 constexpr int KeyNameBytes = 32;
-// The most codes one key puts in the queue (0 and a scan code).
-constexpr std::size_t LongestKeyCodes = 2;
 
 void RenderOnPage() {
   zop_paint(Screen.Page, static_cast<int>(sizeof Screen.Page), Screen.CursorColumn, Screen.CursorRow, Screen.CursorVisible ? 1 : 0,
@@ -59,9 +53,7 @@ void TakeKeyPresses() {
     if (modifiers < 0) return;
     WebKey key = TranslateWebKey(name, static_cast<unsigned>(modifiers));
     if (key.Break) BreakRequested = 1;
-    if (key.Key.Code == 0) continue;
-    if (key.Key.Extended) QueueKey(0);
-    QueueKey(key.Key.Code);
+    if (key.Key.Code != 0) QueueDosKey(key.Key);
   }
 }
 
@@ -92,10 +84,6 @@ void PauseOnPage(int milliseconds) {
   TakeKeyPresses();
 }
 
-void NoteKeyRead() {
-  zop_key_read(ShellState.ViewHandle.Handle >= 0 ? 1 : 0, ShellState.LastKey);
-}
-
 }  // namespace
 
 bool WebFreshStartAsked() { return zop_fresh_start_asked() != 0; }
@@ -108,5 +96,5 @@ void YieldToPage() {
 }
 
 const ConsoleBackend WebBackend = {
-    RenderOnPage, TakeKeyPresses, WaitForKeyPress, PauseOnPage, NoteKeyRead,
+    RenderOnPage, TakeKeyPresses, WaitForKeyPress, PauseOnPage, nullptr,
 };

@@ -8,7 +8,7 @@
 #include <emscripten.h>
 
 #include "dos/program_end.h"
-#include "reader/shell_state.h"
+#include "reader/print_dialog.h"
 #include "web/web_backend.h"
 
 namespace {
@@ -18,12 +18,15 @@ EM_JS(int, zop_printer_status, (), { return Module.zopPage.printerStatus(); });
 // Hands the bytes to the page's printer: 0 when it took them, 1 when it
 // refused them (out of paper). A write that closes a job ends it there. The
 // page names the job after the file in the pager (fileName, fileNameLength
-// bytes) and whether the whole file is printed or the page on screen.
+// bytes), whether the whole file is printed or the page on screen, and the
+// page of the file the pager shows.
 EM_JS(int, zop_printer_write, (const std::uint8_t* bytes, int count, int closesJob,
-                                const std::uint8_t* fileName, int fileNameLength, int wholeFile), {
-  return Module.zopPage.printerWrite(HEAPU8.subarray(bytes, bytes + count), closesJob !== 0,
-                                     String.fromCharCode.apply(null, HEAPU8.subarray(fileName, fileName + fileNameLength)),
-                                     wholeFile !== 0);
+                                const std::uint8_t* fileName, int fileNameLength, int wholeFile, int page), {
+  return Module.zopPage.printerWrite(HEAPU8.subarray(bytes, bytes + count), closesJob !== 0, {
+    file: String.fromCharCode.apply(null, HEAPU8.subarray(fileName, fileName + fileNameLength)),
+    wholeFile: wholeFile !== 0,
+    page: page,
+  });
 });
 
 // A job of a large article lets the page answer after every this many bytes.
@@ -31,10 +34,9 @@ constexpr std::size_t YieldBytes = 1 << 20;
 std::size_t BytesSinceYield = 0;
 
 void Write(const std::uint8_t* bytes, std::size_t count, bool closesJob) {
-  // Only a whole-file job reads the file through PrintHandle.
-  bool wholeFile = ShellState.PrintHandle.Handle >= 0;
-  if (zop_printer_write(bytes, static_cast<int>(count), closesJob ? 1 : 0, ShellState.CurrentFile.Chars,
-                        static_cast<int>(ShellState.CurrentFile.Length), wholeFile ? 1 : 0) != 0) {
+  PrintJobNaming job = CurrentPrintJob();
+  if (zop_printer_write(bytes, static_cast<int>(count), closesJob ? 1 : 0, job.File,
+                        static_cast<int>(job.FileLength), job.WholeFile ? 1 : 0, job.Page) != 0) {
     FatalIoError(DeviceOutOfPaper);
   }
   BytesSinceYield += count;

@@ -193,3 +193,35 @@ TEST(UpperCaseRule, MapsOnlyLowerCaseAsciiLetters) {
 }
 
 }  // namespace
+
+namespace {
+
+// A key's codes go into the queue whole or not at all: an extended key never
+// leaves its 0 without its scan code.
+TEST_F(ConsoleModel, QueuesAKeysCodesWholeOrNotAtAll) {
+  struct {
+    const char* name;
+    std::size_t roomLeft;
+    DosKey key;
+    bool queued;
+  } cases[] = {
+      {"plain key, room for one", 1, PlainKey('C'), true},
+      {"extended key, room for two", 2, {0x43, true}, true},
+      {"extended key, room for one", 1, {0x43, true}, false},
+      {"plain key, no room", 0, PlainKey('C'), false},
+  };
+  for (const auto& c : cases) {
+    ClearKeyQueue();
+    while (KeyQueueRoom() > c.roomLeft) QueueKey('x');
+    EXPECT_EQ(QueueDosKey(c.key), c.queued) << c.name;
+    EXPECT_EQ(KeyQueueRoom(), c.queued ? c.roomLeft - (c.key.Extended ? 2 : 1) : c.roomLeft) << c.name;
+    if (!c.queued) continue;
+    for (std::size_t filler = c.roomLeft; filler < KeyQueueCapacity; ++filler) GetKey();
+    if (c.key.Extended) {
+      EXPECT_EQ(GetKey(), 0) << c.name;
+    }
+    EXPECT_EQ(GetKey(), c.key.Code) << c.name;
+  }
+}
+
+}  // namespace

@@ -6,6 +6,9 @@
 # time each took is printed). After Ctrl+Z the
 # terminal is the shell's until the run is continued; the break key then
 # still ends it. The printer keeps the 21 lines it got, and no form feed.
+# What was written before such a line is on screen while it is read: the
+# page of a file picked at the menu whose third line is the long one, and
+# "Sending File to Printer..." for a whole-file job whose first line is.
 #
 # Usage: faults_long_line_e2e.sh <path to the built zop> <source directory>
 set -u
@@ -17,12 +20,15 @@ huge_file() {
   truncate -s 64G "$issue/README.007" || fail "cannot make a sparse file of 64 GiB"
 }
 
-# How far zop has read into README.007, through any of its descriptors
-# (0 once it is gone).
+# The file of the issue that holds the long line.
+long_file=README.007
+
+# How far zop has read into the long line's file, through any of its
+# descriptors (0 once it is gone).
 read_position() {
   local info position furthest=0
   for info in /proc/"$zop_pid"/fdinfo/*; do
-    [[ $(readlink "/proc/$zop_pid/fd/${info##*/}" 2>/dev/null) == "$issue/README.007" ]] || continue
+    [[ $(readlink "/proc/$zop_pid/fd/${info##*/}" 2>/dev/null) == "$issue/$long_file" ]] || continue
     position=$(awk '/^pos:/ { print $2 }' "$info" 2>/dev/null)
     ((${position:-0} > furthest)) && furthest=$position
   done
@@ -128,10 +134,54 @@ suspend_printing_a_long_line() {
   check_printer_kept_lines
 }
 
+# B at the menu, into FILE2.007: "first line", "second", then the long line.
+# Its page, the status line over a cleared body, is on screen long before the
+# line ends.
+page_shown_while_a_long_line_is_read() {
+  numbered_lines 21 >"$issue/README.007"
+  printf 'first line\r\nsecond\r\n' >"$issue/FILE2.007"
+  truncate -s 64G "$issue/FILE2.007" || fail "cannot make a sparse file of 64 GiB"
+  long_file=FILE2.007
+  start_zop
+  pass_title
+  wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
+  send E
+  wait_for_text "$menu_text" || fail "E did not leave the pager for the menu"
+  send B
+  local page
+  page=$(printf 'File being viewed -- FILE2.007\n\nfirst line\nsecond')
+  before_the_line_ends '[[ $(screen) == "$page" ]]' "the page of FILE2.007 showed"
+  send C-c
+  before_the_line_ends zop_gone "the break key ended zop"
+}
+
+# A whole-file job whose first line is the long one: README.007 becomes a
+# line of 64 GiB once the pager has shown its page. The job's text is on the
+# bottom row while the line is read, before the printer gets a byte.
+sending_shown_while_a_long_first_line_is_read() {
+  numbered_lines 21 >"$issue/README.007"
+  rm -f "$work/printer"
+  start_zop
+  pass_title
+  wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
+  send p
+  wait_for_row 25 "$choice_prompt" || fail "no print dialogue"
+  : >"$issue/README.007"
+  truncate -s 64G "$issue/README.007" || fail "cannot make a sparse file of 64 GiB"
+  send f
+  before_the_line_ends '[[ $(screen_row 25) == "$sending_text" ]]' "the job's text showed"
+  [[ ! -s $work/printer ]] || fail "the printer got bytes before the long first line was read"
+  send C-c
+  before_the_line_ends zop_gone "the break key ended zop"
+  [[ ! -s $work/printer ]] || fail "the printer holds $(wc -c <"$work/printer") bytes of a job cut short in its first line"
+}
+
 run_table \
   "break_key_viewing_a_long_line|255|zop: ^C" \
   "sigterm_viewing_a_long_line|143|" \
   "suspend_viewing_a_long_line|255|zop: ^C" \
   "break_key_printing_a_long_line|255|zop: ^C" \
   "sigterm_printing_a_long_line|143|" \
-  "suspend_printing_a_long_line|255|zop: ^C"
+  "suspend_printing_a_long_line|255|zop: ^C" \
+  "page_shown_while_a_long_line_is_read|255|zop: ^C" \
+  "sending_shown_while_a_long_first_line_is_read|255|zop: ^C"

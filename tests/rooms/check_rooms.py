@@ -2,7 +2,11 @@
 """Holds every include of the program's rooms to the rules their CMake files
 state (cmake/rooms.cmake): a room includes its own headers and those of the
 rooms it USES, and besides the C++ standard library only the platform headers
-it names in HEADERS. The rooms' USES must not form a circle.
+it names in HEADERS. The rooms' USES must not form a circle. The page of the
+browser edition (web/page/) holds no C++, and its modules import only one
+another: by "./name.js", a module there or one made at build time that a
+declaration there (name.d.ts) describes; none imports the test build's
+entry (test_page.js).
 
 Usage: check_rooms.py SOURCE_DIR   (exit 0: all hold; 1: a list of breaks)
 """
@@ -22,6 +26,10 @@ unordered_set utility variant vector version
 
 ROOM_CALL = re.compile(r"zop_room(?:_program)?\(\s*(\w+)(.*?)\)", re.S)
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+PAGE = "web/page"
+PAGE_TEST_ENTRY = "test_page.js"
+IMPORT = re.compile(r'^\s*(?:import|export)\b[^;"]*?\bfrom\s+"([^"]+)"|^\s*import\s*\(?\s*"([^"]+)"', re.M)
+PAGE_MODULE = re.compile(r"^\./([a-z0-9_]+)\.js$")
 
 
 def room_rules(source_dir):
@@ -77,6 +85,25 @@ def breaks(source_dir, rules):
     return found
 
 
+def page_breaks(source_dir):
+    page = source_dir / PAGE
+    if not page.is_dir():
+        return [f"{PAGE}/ is missing"]
+    found = [f"{path.relative_to(source_dir)}: C++ in the page's folder" for path in sorted(page.rglob("*"))
+             if path.suffix in (".cpp", ".h")]
+    for path in sorted(page.glob("*.js")):
+        where = path.relative_to(source_dir)
+        for spec in (a or b for a, b in IMPORT.findall(path.read_text(errors="replace"))):
+            module = PAGE_MODULE.match(spec)
+            if not module:
+                found.append(f'{where}: imports "{spec}", which is no module of the page ("./name.js")')
+            elif not (page / f"{module[1]}.js").exists() and not (page / f"{module[1]}.d.ts").exists():
+                found.append(f'{where}: imports "{spec}", which the page neither holds nor declares')
+            elif f"{module[1]}.js" == PAGE_TEST_ENTRY:
+                found.append(f'{where}: imports the test build\'s entry "{spec}"')
+    return found
+
+
 def main():
     source_dir = pathlib.Path(sys.argv[1]).resolve()
     rules = room_rules(source_dir)
@@ -85,13 +112,15 @@ def main():
         return 1
     problems = [f"the rooms' uses run in a circle: {c}" for c in circles(rules)]
     problems += breaks(source_dir, rules)
+    problems += page_breaks(source_dir)
     for problem in problems:
         print(problem)
     if problems:
         print(f"{len(problems)} include(s) break the rooms' rules")
         return 1
     print("rooms: " + ", ".join(f"{r} uses {' '.join(sorted(v['uses'])) or 'nothing'}"
-                                for r, v in sorted(rules.items())))
+                                for r, v in sorted(rules.items()))
+          + f"; {PAGE} imports only itself")
     return 0
 
 

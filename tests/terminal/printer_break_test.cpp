@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dos/console.h"
+#include "dos/printer_port.h"
 #include "dos/program_end.h"
 #include "support/printing_runs.h"
 #include "support/test_support.h"
@@ -16,18 +17,17 @@ namespace {
 
 using namespace printing;
 
-// Presses the break key as soon as the console shows that a job is sent.
-void BreakWhileSending() {
-  if (RowText(Screen, 25).find(SendingText) != std::string::npos) BreakRequested = 1;
-  TestConsoleBackend.Render();
+// Presses the break key while the job's first line is handed to the printer.
+void SendThenBreak(const std::uint8_t* bytes, std::size_t count, bool closesJob) {
+  TerminalPrinterPort.Write(bytes, count, closesJob);
+  BreakRequested = 1;
 }
 
 int RunBreakingDuringJob(std::vector<ScriptedKey> keys) {
-  static const ConsoleBackend breaking = {BreakWhileSending, TestConsoleBackend.PollInput,
-                                          TestConsoleBackend.WaitForInput, TestConsoleBackend.Pause,
-                                          TestConsoleBackend.KeyRead};
+  static const PrinterPort breaking = {TerminalPrinterPort.Open, TerminalPrinterPort.Status, SendThenBreak,
+                                       TerminalPrinterPort.CutJob};
   LoadScript(std::move(keys));
-  return RunReader(breaking, TerminalPrinterPort);
+  return RunReader(TestConsoleBackend, breaking);
 }
 
 struct JobCase {

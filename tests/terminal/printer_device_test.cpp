@@ -243,9 +243,9 @@ TEST_F(Printer, ArticleGoneAtFIsShownFromColumn57AndScrolls) {
   EXPECT_EQ(ReadWholeFile(directory.Path("printer.out")), "") << "nothing sent";
   // The report starts right after "Sending File to Printer... " (column 57):
   // its first piece fills the row, the wrap scrolls it away, and the line end
-  // scrolls away the rest. The run ends before the screen is drawn again, so
-  // the last frame drawn is the dialogue's prompt that F answered.
-  EXPECT_EQ(BottomRowHistory.back(), Padded(ChoicePrompt, 10));
+  // scrolls away the rest. The job's text was drawn before the file was
+  // opened, and the run ends before the screen is drawn again.
+  EXPECT_EQ(BottomRowHistory.back(), Padded(SendingText, 30));
   EXPECT_STREQ(LastMessage(), "Invalid or Missing File README.007...");
   EXPECT_EQ(RowText(Screen, 25), Padded(""));
   EXPECT_TRUE(Screen.CursorVisible);

@@ -115,6 +115,8 @@ def main():
               [("B/readme.007", files["README.007"])])
     write_zip(at("dot-dot.zip"), top + [("../evil.txt", b"outside")])
     write_zip(at("absolute.zip"), top + [("/etc/\x1b[2Jevil.txt", b"outside")])
+    # A drive of any letter or digit: the program's rule (dos/archive_rules.h), not only A: to Z:.
+    write_zip(at("drive-digit.zip"), top + [("1:EVIL.TXT", b"outside")])
     write_zip(at("bzip2.zip"), top, zipfile.ZIP_BZIP2)
 
     write_zip(at("encrypted.zip"), top)

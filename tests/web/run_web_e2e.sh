@@ -2,8 +2,7 @@
 # The browser tests: builds the web page (cmake/make_web.sh) into WORK_DIR,
 # both as readers get it (site/) and its test build (site-test/, which the
 # tests load), installs puppeteer-core from the committed lock file into
-# WORK_DIR when what is there does not match it, and runs the tests in
-# headless Chromium.
+# WORK_DIR (install_node_modules.sh), and runs the tests in headless Chromium.
 # Nothing is written outside WORK_DIR and the timing log: npm's cache, the
 # browser's profile and the caches and settings it keeps (XDG_*) are there too.
 # Usage: run_web_e2e.sh SOURCE_DIR WORK_DIR [TIMING_LOG]
@@ -36,14 +35,7 @@ if ! JOBS=${JOBS:-4} bash "$source_dir/cmake/make_web.sh" "$work_dir/cmake" "$ZO
   exit 1
 fi
 
+bash "$tests_dir/install_node_modules.sh" "$source_dir" "$work_dir"
 modules=$work_dir/node
-installed=$modules/.zop-installed-from-lock
-if ! cmp -s "$tests_dir/package-lock.json" "$installed" 2>/dev/null; then
-  mkdir -p "$modules"
-  cp "$tests_dir/package.json" "$tests_dir/package-lock.json" "$modules/"
-  (cd "$modules" && npm ci --no-audit --no-fund --loglevel=error) ||
-    { echo "FAIL: npm ci could not install puppeteer-core: the browser tests need the npm registry"; exit 1; }
-  cp "$tests_dir/package-lock.json" "$installed"
-fi
 cd "$tests_dir"
 NODE_PATH=$modules/node_modules exec node --test --test-reporter=tap web_e2e.test.js

@@ -1198,6 +1198,7 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
       ["bomb.zip", /^bomb\.zip: not started, because “README\.007” in it is damaged: it does not unpack to its recorded size\.$/],
       ["dot-dot.zip", /because it holds an entry named “\.\.\/evil\.txt”, which leads outside the archive; such names are never followed\.$/],
       ["absolute.zip", /because it holds an entry named “\/etc\/\\u001b\[2Jevil\.txt”, which leads outside/],
+      ["drive-digit.zip", /because it holds an entry named “1:EVIL\.TXT”, which leads outside the archive/],
       ["bzip2.zip", /because “README\.007” in it is packed with method 12, which the page cannot unpack/],
       ["two-folders.zip", /because README\.007 is in more than one of its folders \(A\/ and B\/\), so it is not clear/],
       ["no-editorial.zip", /^The archive no-editorial\.zip: not started, because it has no README\.007.*\nFound: FILE1\.007, .*\nMissing: README\.007\.$/s],
@@ -1357,18 +1358,19 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
 
   test("file names carry their content's hash, and a changed file changes its name", async () => {
     const hashOf = (bytes) => crypto.createHash("sha256").update(bytes).digest("hex").slice(0, 12);
-    const pageModules = fs.readdirSync(path.join(sourceDir, "web/page")).filter((name) => name.endsWith(".js"))
-        .map((name) => name.replace(/\.js$/, ".*.js"));
+    // The page's modules, and those made at build time that it declares (name.d.ts).
+    const pageModules = fs.readdirSync(path.join(sourceDir, "web/page")).filter((name) => /\.(d\.ts|js)$/.test(name))
+        .map((name) => name.replace(/\.(d\.ts|js)$/, ".*.js"));
     for (const [dir, entry, left] of [[shippedDir, "main.*.js", "test_page.*.js"], [siteDir, "test_page.*.js", "main.*.js"]]) {
       const site = fs.readdirSync(dir).sort();
       const hashed = site.filter((name) => name !== "index.html" && name !== "service_worker.js");
       const kinds = hashed.map((name) => name.replace(/\.[0-9a-f]{12}\./, ".*."));
-      for (const kind of ["zop.*.css", "zop.*.js", "zop.*.wasm", "page_data.*.js", entry]) {
+      for (const kind of ["zop.*.css", "zop.*.js", "zop.*.wasm", "page_data.*.js", "archive_limits.*.js", entry]) {
         assert.ok(kinds.includes(kind), `${dir} holds ${kind}`);
       }
       assert.ok(!kinds.includes(left), `${dir} leaves out ${left}`);
-      assert.deepEqual(kinds.filter((kind) => !["zop.*.css", "zop.*.js", "zop.*.wasm", "page_data.*.js"].includes(kind) &&
-                                               !pageModules.includes(kind)), [], "nothing but the page's files");
+      assert.deepEqual(kinds.filter((kind) => !["zop.*.css", "zop.*.wasm"].includes(kind) && !pageModules.includes(kind)),
+                       [], "nothing but the page's files");
       for (const name of hashed) {
         assert.equal(name.split(".")[1], hashOf(fs.readFileSync(path.join(dir, name))), `${name} is its hash`);
       }
@@ -1389,6 +1391,7 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
     copyShipped(/^zop\.[0-9a-f]+\.js$/, program, "zop.js");
     copyShipped(/^zop\.[0-9a-f]+\.wasm$/, program, "zop.wasm");
     copyShipped(/^page_data\.[0-9a-f]+\.js$/, data, "page_data.js");
+    copyShipped(/^archive_limits\.[0-9a-f]+\.js$/, data, "archive_limits.js");
     fs.cpSync(path.join(sourceDir, "web/page"), source, {recursive: true});
     const build = (name) => {
       const out = freshFolder(name);
@@ -1415,9 +1418,10 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
 
 describe("figures", () => {
   test("size, start-up and idling, for the timing log", async (t) => {
-    const files = fs.readdirSync(siteDir).sort();
-    figures.sizes = Object.fromEntries(files.map((name) => [name, fs.statSync(path.join(siteDir, name)).size]));
-    figures.gzipped = files.reduce((sum, name) => sum + zlib.gzipSync(fs.readFileSync(path.join(siteDir, name)),
+    // The page readers get: the test build's hooks are no part of it.
+    const files = fs.readdirSync(shippedDir).sort();
+    figures.sizes = Object.fromEntries(files.map((name) => [name, fs.statSync(path.join(shippedDir, name)).size]));
+    figures.gzipped = files.reduce((sum, name) => sum + zlib.gzipSync(fs.readFileSync(path.join(shippedDir, name)),
                                                                      {level: 9}).length, 0);
     const page = await openReader(t);
     figures.firstTitleFrameMs = [];

@@ -31,9 +31,19 @@ function glyphRow(glyphs, character, line) {
   return bits << 1 | (lineDrawing ? bits & 1 : 0);
 }
 
+/**
+ * A cell size, a mask of width x height bytes for each of the 256
+ * characters (1 where the glyph is drawn) and the device rows of the cursor.
+ * @typedef {{width: number, height: number, masks: Uint8Array, cursorTop: number, cursorBottom: number}} Raster
+ */
+
 // glyphs: 16 bytes a character, one a row, the leftmost pixel the top bit.
-// Returns the cell size, a mask of width x height bytes for each of the 256
-// characters (1 where the glyph is drawn) and the device rows of the cursor.
+/**
+ * @param {Uint8Array} glyphs
+ * @param {number} width
+ * @param {number} height
+ * @returns {Raster}
+ */
 export function draw(glyphs, width, height) {
   var columns = spans(GlyphColumns, width), rows = spans(GlyphRows, height);
   var cellPixels = width * height, masks = new Uint8Array(256 * cellPixels);

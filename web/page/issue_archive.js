@@ -4,10 +4,12 @@
 // anywhere but the page's memory, and an entry's name is never used as a
 // path. Every refusal is an error whose message is plain words for the page
 // (error.zopWords), to follow "not started, because".
-// As on the terminal: one entry unpacked, and all the entries together.
+// The limits are the program's (dos/archive_rules.h), and so is the rule
+// for names that lead outside the archive.
+import {ArchiveEntryLimit, ArchiveTotalLimit} from "./archive_limits.js";
 import {CodePage} from "./page_data.js";
+import {leadsOutsideArchive} from "./program_rules.js";
 
-var EntryLimitBytes = 256 * 1024 * 1024, ArchiveLimitBytes = 1024 * 1024 * 1024;
 var LocalHeader = 0x04034b50, CentralHeader = 0x02014b50, DirectoryEnd = 0x06054b50;
 var LocalHeaderBytes = 30, CentralHeaderBytes = 46, DirectoryEndBytes = 22, LongestComment = 0xFFFF;
 var EncryptedFlags = 0x0001 | 0x0040, Utf8NamesFlag = 0x0800;
@@ -15,7 +17,7 @@ var Stored = 0, Deflated = 8;
 var crcTable = null;
 
 export function refusal(words) {
-  var error = new Error(words);
+  var error = /** @type {Error & {zopWords?: boolean}} */ (new Error(words));
   error.zopWords = true;
   return error;
 }
@@ -46,10 +48,11 @@ function nameOf(view, at, length, flags) {
   return name;
 }
 
-// A name that would lead out of the archive: absolute, with a drive, or
-// with a ".." step. DOS tools wrote "\" between folders as often as "/".
-function leadsOutside(path) {
-  return /^\//.test(path) || /^[A-Za-z]:/.test(path) || path.split("/").indexOf("..") >= 0;
+// A size in words: whole GiB, else MiB.
+/** @param {number} bytes */
+function sizeInWords(bytes) {
+  var gib = 1024 * 1024 * 1024;
+  return bytes % gib === 0 ? bytes / gib + " GiB" : bytes / (1024 * 1024) + " MiB";
 }
 
 // A name as the page shows it: control characters and those that turn the
@@ -120,9 +123,9 @@ function readEntry(file, entry) {
     return Promise.reject(refusal(quoted(entry.path) + " in it is packed with method " + entry.method +
                                   ", which the page cannot unpack (only stored and deflated)."));
   }
-  if (entry.size > EntryLimitBytes) {
+  if (entry.size > ArchiveEntryLimit) {
     return Promise.reject(refusal(quoted(entry.path) + " in it would unpack to " + entry.size +
-                                  " bytes, over the limit of 256 MiB for one file."));
+                                  " bytes, over the limit of " + sizeInWords(ArchiveEntryLimit) + " for one file."));
   }
   var header = file.slice(entry.localOffset, entry.localOffset + LocalHeaderBytes);
   return bytesOf(header).then(function (local) {
@@ -155,7 +158,7 @@ function entriesOf(file, directory, count) {
                directory.getUint16(at + 32, true);
     if (next > directory.byteLength) throw refusal(CutShort);
     var path = nameOf(directory, at + CentralHeaderBytes, nameBytes, flags).replace(/\\/g, "/");
-    if (leadsOutside(path)) {
+    if (leadsOutsideArchive(path)) {
       throw refusal("it holds an entry named " + quoted(path) +
                     ", which leads outside the archive; such names are never followed.");
     }
@@ -168,8 +171,9 @@ function entriesOf(file, directory, count) {
       size: directory.getUint32(at + 24, true), localOffset: directory.getUint32(at + 42, true),
     };
     allBytes += entry.size;
-    if (allBytes > ArchiveLimitBytes) {
-      throw refusal("its entries would unpack to more than 1 GiB in all, the limit for one archive.");
+    if (allBytes > ArchiveTotalLimit) {
+      throw refusal("its entries would unpack to more than " + sizeInWords(ArchiveTotalLimit) +
+                    " in all, the limit for one archive.");
     }
     at = next;
     if (path === "" || /\/$/.test(path)) continue;  // a folder

@@ -5,7 +5,8 @@
 // says which of the ten were found and which are missing; a copy without the
 // editorial is refused there. Names from the copy are shown as plain text.
 import * as Archive from "./issue_archive.js";
-import {byId} from "./page_element.js";
+import {byId, inputById} from "./page_element.js";
+import {betterNameFor} from "./program_rules.js";
 
 var IssueFiles = ["README.007", "FILE1.007", "FILE2.007", "FILE3.007", "FILE4.007", "FILE5.007",
                   "FILE6.007", "CONTACT.007", "DISTRIB.007", "BBSLIST.FRM"];
@@ -21,27 +22,25 @@ var startOwnCopy;
 var check;
 var choice = 0;  // the latest choice; an older one still being read is dropped
 
-// Upper case of the ASCII letters alone, as DOS compares names: no other
-// character becomes a letter of an issue file's name.
-function asciiUpperCase(name) {
-  return name.replace(/[a-z]/g, function (letter) { return letter.toUpperCase(); });
+// A name of one of the ten in any case, by the program's rule.
+/** @param {string} name */
+function isIssueName(name) {
+  return IssueFiles.some(function (wanted) { return betterNameFor(wanted, name, null); });
 }
 
-function isIssueName(name) { return IssueFiles.indexOf(asciiUpperCase(name)) >= 0; }
-
-// For each of the ten files, the candidate that stands for it: the exact
-// name if there is one, otherwise, of the names equal to it ignoring ASCII
-// case, the first in code-unit order. Candidates: [{name, read()}].
+// For each of the ten files, the candidate that stands for it by the
+// program's rule (dos/name_case.h): the exact name if there is one,
+// otherwise, of the names equal to it ignoring ASCII case, the first in byte
+// order. Candidates: [{name, read()}].
 function pickIssueFiles(candidates) {
+  /** @type {Record<string, any>} */
   var picked = {};
   IssueFiles.forEach(function (wanted) {
-    var exact = null, folded = null;
+    var chosen = null;
     candidates.forEach(function (candidate) {
-      if (candidate.name === wanted) exact = exact || candidate;
-      else if (asciiUpperCase(candidate.name) === wanted &&
-               (folded === null || candidate.name < folded.name)) folded = candidate;
+      if (betterNameFor(wanted, candidate.name, chosen && chosen.name)) chosen = candidate;
     });
-    if (exact || folded) picked[wanted] = exact || folded;
+    if (chosen) picked[wanted] = chosen;
   });
   return picked;
 }
@@ -233,7 +232,7 @@ function startDropTarget() {
     event.preventDefault();
     depth = 0;
     light(false);
-    if (carriesFiles(event)) droppedFiles(event.dataTransfer.items).then(useOwnCopy);
+    if (carriesFiles(event)) droppedFiles(/** @type {DataTransfer} */ (event.dataTransfer).items).then(useOwnCopy);
   });
 }
 
@@ -249,11 +248,12 @@ export function start(intoProgram, folder, startRun) {
   ownFolder = folder;
   startOwnCopy = startRun;
   check = byId("copy-check");
-  byId("folder").addEventListener("change", function (event) {
-    useOwnCopy(filesOfFolderChoice(event.target.files));
+  var folderChoice = inputById("folder"), filesChoice = inputById("files");
+  folderChoice.addEventListener("change", function () {
+    useOwnCopy(filesOfFolderChoice(folderChoice.files || []));
   });
-  byId("files").addEventListener("change", function (event) {
-    useOwnCopy(Array.from(event.target.files));
+  filesChoice.addEventListener("change", function () {
+    useOwnCopy(Array.from(filesChoice.files || []));
   });
   byId("sample").addEventListener("click", function () {
     choice++;

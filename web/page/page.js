@@ -73,9 +73,8 @@ function startCanvas() {
 // The canvas as screen_scale.js lays it out, painted anew: black, and the
 // cells from the origin on.
 function sizeCells(layout) {
-  raster = draw(glyphs, layout.cellWidth, layout.cellHeight);
-  raster.originX = layout.originX;
-  raster.originY = layout.originY;
+  raster = Object.assign(draw(glyphs, layout.cellWidth, layout.cellHeight),
+                         {originX: layout.originX, originY: layout.originY});
   canvas.width = layout.canvasWidth;
   canvas.height = layout.canvasHeight;
   image = context.createImageData(canvas.width, canvas.height);
@@ -241,7 +240,6 @@ function issueFolder() { return folder; }
 
 function runStarted() {
   freshStartAsked = false;
-  PrintJobs.runStarted();
   byId("state").textContent = folder === OwnFolder
       ? "Reading your copy (" + ownFileCount + " files)." : "Reading the sample issue.";
   byId("again").hidden = true;
@@ -266,19 +264,19 @@ function runEnded(exitCode, message) {
 function printerOpen() { PrintJobs.finish(false); }
 
 function printerStatus() {
-  return PrinterAnswers[/** @type {keyof PrinterAnswers} */ (/** @type {HTMLSelectElement} */ (byId("printer")).value)];
+  var answer = /** @type {keyof typeof PrinterAnswers} */ (/** @type {HTMLSelectElement} */ (byId("printer")).value);
+  return PrinterAnswers[answer];
 }
 
 // 0 when the printer took the bytes, 1 when it refused them (out of paper).
 /**
  * @param {Uint8Array} bytes
  * @param {boolean} closesJob
- * @param {string} fileName
- * @param {boolean} wholeFile
+ * @param {import("./zop.js").PrintJobNaming} what
  */
-function printerWrite(bytes, closesJob, fileName, wholeFile) {
+function printerWrite(bytes, closesJob, what) {
   if (/** @type {HTMLSelectElement} */ (byId("printer")).value === "paper") return 1;
-  PrintJobs.write(bytes, fileName, wholeFile);
+  PrintJobs.write(bytes, what);
   if (closesJob) PrintJobs.finish(true);
   return 0;
 }
@@ -298,13 +296,13 @@ function startControls(program) {
 }
 
 // The calls the program makes (EM_JS in web/): Module.zopPage.
-export var programCalls = {
+/** @type {import("./zop.js").PageCalls} */
+export const programCalls = {
   paint: paint, nextKeyPress: nextKeyPress, waitForKeyPress: waitForKeyPress, sleep: sleep,
   freshStartAsked: function () { return freshStartAsked; },
   waitForFreshStart: waitForFreshStart, issueFolder: issueFolder,
   runStarted: runStarted, runEnded: runEnded,
   printerOpen: printerOpen, printerStatus: printerStatus, printerWrite: printerWrite,
-  keyRead: PrintJobs.keyRead,
 };
 
 // The screen, the keys and the controls, before the program's first run.

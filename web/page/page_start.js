@@ -4,6 +4,7 @@ import {start as startBarFocus} from "./bar_focus.js";
 import {start as startMarkedRows} from "./marked_rows.js";
 import {byId} from "./page_element.js";
 import {startPage} from "./page.js";
+import {useProgram} from "./program_rules.js";
 import {start as startButtons} from "./page_buttons.js";
 import {start as startPointer} from "./screen_pointer.js";
 import {start as startScreenText} from "./screen_text.js";
@@ -14,7 +15,7 @@ import createProgram from "./zop.js";
 /**
  * Resolves to the program once it runs; opened as a file (file://) the page
  * loads none (index.html says how to serve it).
- * @param {import("./zop.js").ProgramSettings["zopPage"]} calls
+ * @param {import("./zop.js").PageCalls} calls
  * @returns {Promise<import("./zop.js").Program> | null}
  */
 export function startReader(calls) {
@@ -25,7 +26,9 @@ export function startReader(calls) {
     zopPage: calls,
     locateFile: locateFile,
     preRun: [function () {
-      startPage(/** @type {import("./zop.js").Program} */ (settings));
+      var program = /** @type {import("./zop.js").Program} */ (settings);
+      useProgram(program);
+      startPage(program);
       startScreenText();
       startTouchKeys();
       startPointer();

@@ -10,26 +10,11 @@ import {CodePage} from "./page_data.js";
 import {byId} from "./page_element.js";
 
 var ChunkBytes = 1 << 20;
-var MidFileKey = 0x43;  // C, the pager's key for its next page
 var KeptJobs = 3;       // the notices kept, the latest ones
 
 var job = null;         // the job being printed
 var jobs = [];          // the jobs whose notices are up, oldest first
-var pager = {viewing: false, page: 0};
 var utf8OfByte = null;  // the UTF-8 bytes of every byte of the code page
-
-// A new run's first view is at its first page, whatever the last run's was.
-export function runStarted() { pager = {viewing: false, page: 0}; }
-
-// Called as the program takes each key: viewing says whether a file is
-// open in the pager, lastKey is the pager's last key. The first key taken
-// in a file's view is taken at its first page; each later one that follows
-// a C, at the next page.
-export function keyRead(viewing, lastKey) {
-  if (!viewing) pager.viewing = false;
-  else if (!pager.viewing) pager = {viewing: true, page: 1};
-  else if (lastKey === MidFileKey) pager.page++;
-}
 
 // Bytes 00h-7Fh are ASCII, the line ends and the form feed included; the
 // others are the code page's characters, as iconv's CP437 maps them.
@@ -62,11 +47,14 @@ function flush() {
 // characters a download's name can carry.
 function nameOf(fileName) { return fileName.replace(/[^A-Za-z0-9._-]/g, "_") || "ZOP"; }
 
-// bytes: a copy the program made; file: the name of the file in the pager;
-// wholeFile: an F job (else the page on screen).
-export function write(bytes, file, wholeFile) {
+// bytes: the program's, copied here; what: the job as the program names it.
+/**
+ * @param {Uint8Array} bytes
+ * @param {import("./zop.js").PrintJobNaming} what
+ */
+export function write(bytes, what) {
   if (job === null) {
-    job = {file: nameOf(file), wholeFile: wholeFile, page: pager.page, buffer: new Uint8Array(ChunkBytes),
+    job = {file: nameOf(what.file), wholeFile: what.wholeFile, page: what.page, buffer: new Uint8Array(ChunkBytes),
            filled: 0, size: 0, cp437: [], utf8: []};
   }
   for (var at = 0; at < bytes.length;) {

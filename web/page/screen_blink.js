@@ -5,6 +5,7 @@
 // cursor's rate (zop.css holds both rates). Between key presses the page's
 // own thread has nothing to do.
 import {Palette} from "./page_data.js";
+import {byId, canvasById} from "./page_element.js";
 
 var Columns = 80, Rows = 25, BlinkBit = 0x80;
 
@@ -15,8 +16,8 @@ var hiding = new Uint8Array(Columns * Rows);
 
 // pixelColours: the palette as the canvas's pixels hold it.
 export function start(pixelColours) {
-  overlay = document.getElementById("blink-off");
-  bar = document.getElementById("cursor");
+  overlay = canvasById("blink-off");
+  bar = byId("cursor");
   context = overlay.getContext("2d");
   colours = pixelColours;
 }

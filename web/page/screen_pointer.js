@@ -5,6 +5,7 @@
 // key.
 import {copyMarkedRows, markRows, marking, unmark} from "./marked_rows.js";
 import {pressKey} from "./page.js";
+import {byId} from "./page_element.js";
 import {cellAt} from "./screen_scale.js";
 import {keyForTap} from "./touch_keys.js";
 
@@ -46,7 +47,7 @@ function onUp() {
 }
 
 export function start() {
-  canvas = document.getElementById("screen");
+  canvas = byId("screen");
   canvas.addEventListener("pointerdown", onDown);
   canvas.addEventListener("pointermove", onMove);
   canvas.addEventListener("pointerup", onUp);

@@ -9,6 +9,7 @@
 // the VGA's 9x16 is taken at that multiple. The full-screen button shows the
 // screen (with the touch keys, where shown) alone.
 import {GlyphColumns, GlyphRows} from "./glyph_raster.js";
+import {byId} from "./page_element.js";
 
 var Columns = 80, Rows = 25;
 var CellAspect = 2.4;      // a 9x16 cell of 720x400 shown at 4:3: 16 x 1.35 / 9
@@ -99,7 +100,7 @@ function watchRatio() {
 }
 
 function startFullScreen(display) {
-  var button = document.getElementById("fullscreen");
+  var button = byId("fullscreen");
   if (!document.fullscreenEnabled) {
     button.hidden = true;
     return;
@@ -115,13 +116,13 @@ function startFullScreen(display) {
 // again whenever one of them changes.
 export function start(canvasElement, onChange) {
   canvas = canvasElement;
-  stage = document.getElementById("stage");
-  screenBox = document.getElementById("screen-box");
+  stage = byId("stage");
+  screenBox = byId("screen-box");
   onLayout = onChange;
   measure();
   new ResizeObserver(measure).observe(stage);
   watchRatio();
-  startFullScreen(document.getElementById("display"));
+  startFullScreen(byId("display"));
 }
 
 // Where a point of the page falls on the screen: its column and row

@@ -7,28 +7,30 @@
 // names and never change, so they come from the cache. Each place the page
 // is served from (its scope) has caches of its own.
 "use strict";
-var CachePrefix = "zop " + self.registration.scope + " ";
+var worker = /** @type {ServiceWorkerGlobalScope} */ (/** @type {unknown} */ (self));
+var CachePrefix = "zop " + worker.registration.scope + " ";
 var CacheName = CachePrefix + ZopSite.version;
 
-self.addEventListener("install", function (event) {
+worker.addEventListener("install", function (event) {
   event.waitUntil(caches.open(CacheName).then(function (cache) {
     return cache.addAll(ZopSite.files);
-  }).then(function () { return self.skipWaiting(); }));
+  }).then(function () { return worker.skipWaiting(); }));
 });
 
-self.addEventListener("activate", function (event) {
+worker.addEventListener("activate", function (event) {
   event.waitUntil(caches.keys().then(function (names) {
     return Promise.all(names.filter(function (name) {
       return name.indexOf(CachePrefix) === 0 && name !== CacheName;
     }).map(function (name) { return caches.delete(name); }));
-  }).then(function () { return self.clients.claim(); }));
+  }).then(function () { return worker.clients.claim(); }));
 });
 
+/** @param {RequestInfo} request */
 function fromCache(request) {
   return caches.open(CacheName).then(function (cache) { return cache.match(request); });
 }
 
-self.addEventListener("fetch", function (event) {
+worker.addEventListener("fetch", function (event) {
   var request = event.request;
   if (request.method !== "GET") return;
   if (request.mode === "navigate") {

@@ -6,6 +6,7 @@
 // only at a second tap while it asks for one, which ends after a while.
 import {copyAndUnmark, unmark} from "./marked_rows.js";
 import {on, pressKey} from "./page.js";
+import {buttons} from "./page_element.js";
 
 var Columns = 80;
 var WebCtrl = 2;  // the modifier bit of Ctrl, as the program takes it
@@ -16,6 +17,7 @@ var MenuLines = {11: "A", 12: "B", 13: "C", 14: "D", 15: "E", 16: "F", 20: "%"};
 var MenuPairs = {22: ["!", "@"], 23: ["#", "*"]};
 var MenuRightHalf = 40;
 
+/** @type {Uint8Array} */
 var page = new Uint8Array(0);  // the screen as painted last
 /** @type {HTMLButtonElement} */
 var breakKey;
@@ -67,15 +69,15 @@ function tapBreakKey() {
 export function start() {
   on("frame", function (shown) { page = shown; });
   showWhereTouch();
-  breakKey = /** @type {HTMLButtonElement} */ (document.querySelector("#touch-keys button[data-ctrl]"));
-  Array.from(document.querySelectorAll("#touch-keys button")).forEach(function (button) {
+  breakKey = buttons("#touch-keys button[data-ctrl]")[0];
+  buttons("#touch-keys button").forEach(function (button) {
     // A tap leaves the focus where it was (on the screen, for a keyboard).
     button.addEventListener("pointerdown", function (event) { event.preventDefault(); });
     button.addEventListener("click", function () {
       if (button === breakKey) return tapBreakKey();
       askToBreak(false);
       unmark();
-      pressKey(/** @type {string} */ (button.dataset.key), 0);
+      pressKey(button.dataset.key || "", 0);
     });
   });
 }

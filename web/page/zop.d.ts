@@ -9,9 +9,35 @@ export interface ProgramFiles {
   writeFile(path: string, data: Uint8Array, options?: {canOwn?: boolean}): void;
 }
 
-/** What the page gives the program: its calls (Module.zopPage) and Emscripten's settings. */
+/** The calls the program makes to the page (Module.zopPage, from EM_JS in web/). */
+export interface PageCalls {
+  paint(page: Uint8Array, column: number, row: number, cursorShown: boolean, bells: number): void;
+  nextKeyPress(): {key: string; modifiers: number} | null;
+  waitForKeyPress(wakeUp: () => void): void;
+  sleep(milliseconds: number, wakeUp: () => void): void;
+  freshStartAsked(): boolean;
+  waitForFreshStart(wakeUp: () => void): void;
+  issueFolder(): string;
+  runStarted(): void;
+  runEnded(exitCode: number, message: string): void;
+  printerOpen(): void;
+  printerStatus(): number;
+  printerWrite(bytes: Uint8Array, closesJob: boolean, what: PrintJobNaming): number;
+}
+
+/** A print job as the program names it (reader/print_dialog.h). */
+export interface PrintJobNaming {
+  /** The file in the pager, one character a byte. */
+  file: string;
+  /** The whole file (F), else the page on screen (S). */
+  wholeFile: boolean;
+  /** The page of the file the pager shows, from 1. */
+  page: number;
+}
+
+/** What the page gives the program: its calls and Emscripten's settings. */
 export interface ProgramSettings {
-  zopPage: typeof import("./page.js").programCalls;
+  zopPage: PageCalls;
   locateFile(name: string, directory: string): string;
   preRun: Array<() => void>;
   onAbort(what: unknown): void;
@@ -21,6 +47,13 @@ export interface ProgramSettings {
 export interface Program extends ProgramSettings {
   FS: ProgramFiles;
   HEAP32: Int32Array;
+  stringToUTF8(text: string, at: number, bytes: number): void;
+  lengthBytesUTF8(text: string): number;
+  /** The program's rules the page applies too (web/page_rules.cpp). */
+  _zop_rule_text(): number;
+  _zop_rule_text_bytes(): number;
+  _zop_better_name_for(wanted: number, candidate: number, chosen: number): number;
+  _zop_leads_outside_archive(name: number): number;
   /** Asyncify's state: only the test build of the page exports it. */
   Asyncify?: {currData: number; StackSize: number};
 }

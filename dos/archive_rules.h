@@ -1,0 +1,16 @@
+// The rules every realisation holds an archive of the issue to: how much it
+// may unpack, and which entry names are never followed. The browser's ZIP
+// reader takes the limits from this header when the page is built.
+#pragma once
+
+#include <cstdint>
+
+// No entry unpacks to more than this; all of them together declare at most
+// ArchiveTotalLimit.
+constexpr std::uint64_t ArchiveEntryLimit = std::uint64_t{256} << 20;
+constexpr std::uint64_t ArchiveTotalLimit = std::uint64_t{1} << 30;
+
+// True for a name that would lead outside the archive: absolute (on a POSIX
+// or a DOS system: "/", "\" or a drive "X:" first) or with a ".." part,
+// folders parted by "/" or "\". Such names are refused, never followed.
+bool LeadsOutsideArchive(const char* name);

@@ -1,0 +1,7 @@
+// The archive limits of dos/archive_rules.h, written at build time by
+// make_archive_limits.py.
+
+/** No entry unpacks to more bytes than this. */
+export const ArchiveEntryLimit: number;
+/** All the entries together declare at most this many bytes. */
+export const ArchiveTotalLimit: number;
