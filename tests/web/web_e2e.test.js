@@ -232,9 +232,10 @@ sideBySide("the browser edition", {concurrency: true}, () => {
           bytes: Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer())),
         }))));
     assert.deepEqual(downloads.map((download) => download.name),
-                     ["FILE2.007-page-1.txt", "FILE2.007-page-1.utf-8.txt", "FILE2.007.txt", "FILE2.007.utf-8.txt"]);
-    assert.deepEqual(Buffer.from(downloads[0].bytes), screenJob);
-    assert.deepEqual(Buffer.from(downloads[2].bytes), printedJob(lines));
+                     ["FILE2.007-page-1.utf-8.txt", "FILE2.007-page-1.txt", "FILE2.007.utf-8.txt", "FILE2.007.txt"],
+                     "the UTF-8 copy first");
+    assert.deepEqual(Buffer.from(downloads[1].bytes), screenJob);
+    assert.deepEqual(Buffer.from(downloads[3].bytes), printedJob(lines));
     const screen = await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "the prompt back");
     assert.equal(screen.text(3).trimEnd(), lines[0].toString("latin1").trimEnd(), "the page unchanged");
   });
@@ -475,6 +476,41 @@ function runsOf(png, colour, {x, y, from, to}) {
   return runs;
 }
 
+// The clipboard is the browser's own, one for every test: the tests that
+// copy take turns at it, one after the other.
+let clipboardFree = Promise.resolve();
+function withClipboard(work) {
+  const turn = clipboardFree.then(work);
+  clipboardFree = turn.catch(() => {});
+  return turn;
+}
+
+// A page that may read and write the clipboard, with the focus a page in
+// front has (which the clipboard asks of a page that reads it).
+async function letCopy(page) {
+  await page.browserContext().overridePermissions(server.url, ["clipboard-read", "clipboard-sanitized-write"]);
+  await (await page.createCDPSession()).send("Emulation.setFocusEmulationEnabled", {enabled: true});
+}
+
+const clipboardText = (page) => page.evaluate(() => navigator.clipboard.readText());
+const copiedNote = (page) => page.$eval("#copied", (note) => note.textContent);
+
+// Drags the mouse down the screen from row first to row last.
+async function dragRows(page, first, last) {
+  const box = await (await page.$("#screen")).boundingBox();
+  const rowY = (row) => box.y + (row - 0.5) * box.height / 25;
+  await page.mouse.move(box.x + box.width / 3, rowY(first));
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2, rowY(last), {steps: 4});
+  await page.mouse.up();
+}
+
+async function pressCtrlC(page) {
+  await page.keyboard.down("Control");
+  await page.keyboard.press("c");
+  await page.keyboard.up("Control");
+}
+
 sideBySide("every reader", {concurrency: true}, () => {
   test("a phone reads the whole sample issue with taps alone", async (t) => {
     const page = await startReader(t, onPhone);
@@ -540,33 +576,24 @@ sideBySide("every reader", {concurrency: true}, () => {
     assert.equal(await page.$eval("#screen-news", (region) => region.getAttribute("aria-live")), "polite");
   });
 
-  test("Copy page copies the screen's rows; a drag across rows, by mouse or finger, copies those rows", async (t) => {
+  test("Copy page copies the screen's rows; a drag across rows, by mouse or finger, copies those rows", (t) => withClipboard(async () => {
     const page = await startAtMenu(t);
-    await page.browserContext().overridePermissions(server.url, ["clipboard-read", "clipboard-sanitized-write"]);
-    const session = await page.createCDPSession();
-    await session.send("Emulation.setFocusEmulationEnabled", {enabled: true});
+    await letCopy(page);
     const rows = await screenRows(page);
     await page.click("#copy-page");
     await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied the page.", {polling: 20});
-    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), rows.join("\n") + "\n");
+    assert.equal(await clipboardText(page), rows.join("\n") + "\n");
     assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the screen has the keys again");
 
-    const box = await (await page.$("#screen")).boundingBox();
-    const rowY = (row) => box.y + (row - 0.5) * box.height / 25;
-    await page.mouse.move(box.x + box.width / 3, rowY(11));
-    await page.mouse.down();
-    await page.mouse.move(box.x + box.width / 2, rowY(13), {steps: 4});
-    await page.mouse.up();
+    await dragRows(page, 11, 13);
     await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 11 to 13.",
                                {polling: 20});
-    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), rows.slice(10, 13).join("\n") + "\n");
+    assert.equal(await clipboardText(page), rows.slice(10, 13).join("\n") + "\n");
     assert.ok(atMenu(await screenOf(page)), "a drag presses no key");
 
-    // A finger on a phone, after the mouse: the clipboard is the browser's
-    // own, one for every test, so the two copies are made one after the other.
+    // A finger on a phone, after the mouse.
     const phone = await startAtMenu(t, onPhone);
-    await phone.browserContext().overridePermissions(server.url, ["clipboard-read", "clipboard-sanitized-write"]);
-    await (await phone.createCDPSession()).send("Emulation.setFocusEmulationEnabled", {enabled: true});
+    await letCopy(phone);
     const phoneRows = await screenRows(phone);
     const phoneBox = await (await phone.$("#screen")).boundingBox();
     const phoneRowY = (row) => phoneBox.y + (row - 0.5) * phoneBox.height / 25;
@@ -577,9 +604,127 @@ sideBySide("every reader", {concurrency: true}, () => {
     await phone.touchscreen.touchEnd();
     await phone.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 20 to 22.",
                                 {polling: 20});
-    assert.equal(await phone.evaluate(() => navigator.clipboard.readText()), phoneRows.slice(19, 22).join("\n") + "\n");
+    assert.equal(await clipboardText(phone), phoneRows.slice(19, 22).join("\n") + "\n");
     assert.ok(atMenu(await screenOf(phone)), "no line of the menu was chosen");
-  });
+  }));
+
+  test("Ctrl+C copies the marked rows while they show, and breaks once they are gone", (t) => withClipboard(async () => {
+    const page = await startAtMenu(t);
+    await letCopy(page);
+    const rows = await screenRows(page);
+    await dragRows(page, 11, 13);
+    await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 11 to 13.",
+                               {polling: 20});
+    assert.equal(await page.$eval("#marked-rows", (mark) => mark.hidden), false, "the rows stay marked");
+    await page.evaluate(async () => {
+      await navigator.clipboard.writeText("something else");
+      document.getElementById("copied").textContent = "";
+    });
+    await pressCtrlC(page);
+    await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 11 to 13.",
+                               {polling: 20});
+    assert.equal(await clipboardText(page), rows.slice(10, 13).join("\n") + "\n", "Ctrl+C copied the rows");
+    assert.equal(await page.$eval("#marked-rows", (mark) => mark.hidden), true, "and took the mark away");
+    await page.keyboard.press("b");  // the run goes on
+    await waitForScreen(page, (s) => s.text(1, 1, 30) === "File being viewed -- FILE2.007", "FILE2.007");
+    assert.equal(await page.evaluate(() => window.zopExitCode), null);
+
+    // Text of the page selected (the screen keeps the keys): the browser copies it.
+    await page.evaluate(() => {
+      getSelection().selectAllChildren(document.getElementById("state"));
+      document.getElementById("screen").focus();
+    });
+    await pressCtrlC(page);
+    await page.waitForFunction(async () => (await navigator.clipboard.readText()) === "Reading the sample issue.",
+                               {polling: 20});
+    assert.equal(await page.evaluate(() => window.zopExitCode), null, "no break");
+    await page.evaluate(() => getSelection().removeAllRanges());
+
+    await dragRows(page, 3, 4);  // a key takes the mark away, and the next Ctrl+C breaks
+    await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 3 to 4.",
+                               {polling: 20});
+    await page.keyboard.press("Shift");
+    assert.equal(await page.$eval("#marked-rows", (mark) => mark.hidden), false, "Shift alone is no key");
+    await page.keyboard.press("F1");
+    assert.equal(await page.$eval("#marked-rows", (mark) => mark.hidden), true, "a key took the mark away");
+    await pressCtrlC(page);
+    assert.equal(await waitForExit(page), 255);
+  }));
+
+  test("on touch, the break key copies marked rows, else ends the run at a second tap while it asks, and the asking ends",
+       (t) => withClipboard(async () => {
+    const page = await startAtMenu(t, onPhone);
+    await letCopy(page);
+    const breakKey = "#touch-keys button[data-ctrl]";
+    const breakKeySays = (words) => page.waitForFunction((key, wanted) => document.querySelector(key).textContent === wanted,
+                                                         {polling: 20}, breakKey, words);
+    const rows = await screenRows(page);
+    const box = await (await page.$("#screen")).boundingBox();
+    const rowY = (row) => box.y + (row - 0.5) * box.height / 25;
+    await page.touchscreen.touchStart(box.x + box.width / 2, rowY(11));
+    await page.touchscreen.touchMove(box.x + box.width / 2, rowY(12));
+    await page.touchscreen.touchEnd();
+    await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 11 to 12.",
+                               {polling: 20});
+    await page.evaluate(async () => {
+      await navigator.clipboard.writeText("something else");
+      document.getElementById("copied").textContent = "";
+    });
+    await page.tap(breakKey);  // the rows marked: a copy
+    await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 11 to 12.",
+                               {polling: 20});
+    assert.equal(await clipboardText(page), rows.slice(10, 12).join("\n") + "\n");
+    assert.equal(await page.$eval("#marked-rows", (mark) => mark.hidden), true, "the mark is gone");
+    assert.equal(await page.$eval(breakKey, (key) => key.textContent), "Ctrl+C", "and nothing is asked");
+
+    await page.tap(breakKey);
+    await breakKeySays("Tap again to break");
+    const keyHeights = await page.$$eval("#touch-keys button", (keys) => keys.map((key) => key.offsetHeight));
+    assert.equal(new Set(keyHeights).size, 1, `the question fits the key, as high as the others (${keyHeights})`);
+    await tapKey(page, "B");  // another key ends the asking, and the run goes on
+    await breakKeySays("Ctrl+C");
+    await waitForScreen(page, (s) => s.text(1, 1, 30) === "File being viewed -- FILE2.007", "FILE2.007");
+    await page.tap(breakKey);
+    await breakKeySays("Tap again to break");
+    await breakKeySays("Ctrl+C");  // the asking ends by itself
+    assert.equal(await page.evaluate(() => window.zopExitCode), null, "a tap alone did not break");
+    // Two taps, their clicks in one go, so that the end of the asking cannot
+    // come between them however slow the machine.
+    await page.$eval(breakKey, (key) => {
+      key.click();
+      key.click();
+    });
+    assert.equal(await waitForExit(page), 255);
+  }));
+
+  // Over plain http the page has no navigator.clipboard (not a secure
+  // context); the test takes it away before the page starts, keeping it for
+  // itself to read what was copied. The note says "Copied" only when the
+  // browser copied.
+  const PlainHttpCopies = [  // the browser's copy command answers, the note
+    [true, "Copied the page."], [false, "The browser did not let the page copy."],
+  ];
+  for (const [answers, note] of PlainHttpCopies) {
+    test(`over plain http, Copy page copies all 25 rows with their line ends; copy command ${answers}: "${note}"`,
+         (t) => withClipboard(async () => {
+      const page = await startReader(t, (p) => p.evaluateOnNewDocument((commandAnswers) => {
+        window.testClipboard = navigator.clipboard;
+        delete Navigator.prototype.clipboard;
+        if (!commandAnswers) document.execCommand = () => false;
+      }, answers));
+      await letCopy(page);
+      await page.keyboard.press("e");
+      await waitForScreen(page, atMenu, "the menu");
+      assert.equal(await page.evaluate(() => navigator.clipboard), undefined, "no clipboard interface");
+      await page.evaluate(() => window.testClipboard.writeText("before"));
+      const rows = await screenRows(page);
+      await page.click("#copy-page");
+      assert.equal(await copiedNote(page), note);
+      assert.equal(await page.evaluate(() => window.testClipboard.readText()),
+                   answers ? rows.join("\n") + "\n" : "before");
+      assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the screen has the keys again");
+    }));
+  }
 
   test("keys: Tab leaves the screen; the browser's own keys are not cancelled, the reader's are", async (t) => {
     const page = await startReader(t);
@@ -631,6 +776,90 @@ sideBySide("every reader", {concurrency: true}, () => {
       assert.ok(panel.includes(mapped), `the Keys panel lists ${mapped}`);
     }
   });
+
+  test("arrows on the Printer list choose in it and leave the screen alone", async (t) => {
+    const page = await startAtMenu(t);
+    await page.keyboard.press("b");
+    await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "FILE2.007's first page");
+    await page.focus("#printer");
+    const chosen = [];
+    for (const arrow of ["ArrowDown", "ArrowDown", "ArrowUp", "ArrowUp"]) {
+      await page.keyboard.press(arrow);
+      chosen.push(await page.evaluate(() => [document.activeElement.id, document.getElementById("printer").value]));
+    }
+    assert.deepEqual(chosen, [["printer", "offline"], ["printer", "paper"], ["printer", "offline"], ["printer", "ready"]]);
+    await page.focus("#screen");
+    await page.keyboard.press("c");  // turns the page only at the pager's prompt, not in the print dialogue
+    const second = issueLines(sampleFile("FILE2.007"))[21].toString("latin1").trimEnd();
+    await waitForScreen(page, (s) => s.text(3).trimEnd() === second && s.text(25, 10, 72) === MidFilePrompt,
+                        "the second page");
+  });
+
+  test("Keys: a click leaves the keys with the screen; Esc and Keys again close it, and the keys go back", async (t) => {
+    const page = await startAtMenu(t);
+    await page.keyboard.press("b");
+    const lines = issueLines(sampleFile("FILE2.007")).map((line) => line.toString("latin1").trimEnd());
+    await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "FILE2.007's first page");
+    const state = () => page.evaluate(() => ({open: document.getElementById("keys-panel").open,
+                                              focus: document.activeElement.id}));
+    await page.click("#keys-panel summary");
+    assert.deepEqual(await state(), {open: true, focus: "screen"}, "opened by a click");
+    await page.keyboard.press("c");
+    await waitForScreen(page, (s) => s.text(3).trimEnd() === lines[21], "the second page, C with the panel open");
+    await page.keyboard.press(" ");
+    assert.deepEqual(await state(), {open: true, focus: "screen"}, "Space is the reader's");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.getElementById("keys-panel").open, {polling: 20});
+    assert.deepEqual(await state(), {open: false, focus: "screen"}, "closed by Esc");
+
+    await page.focus("#keys-panel summary");  // from the keyboard: Enter opens, Esc closes
+    await page.keyboard.press("Enter");
+    assert.deepEqual(await state(), {open: true, focus: ""}, "opened by Enter, the focus on Keys");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => document.activeElement.id === "screen", {polling: 20});
+    assert.deepEqual(await state(), {open: false, focus: "screen"}, "closed by Esc, the keys back on the screen");
+
+    await page.click("#keys-panel summary");
+    await page.click("#keys-panel summary");
+    await page.waitForFunction(() => !document.getElementById("keys-panel").open, {polling: 20});
+    assert.deepEqual(await state(), {open: false, focus: "screen"}, "closed by Keys again");
+    await page.keyboard.press(" ");
+    await page.keyboard.press("c");
+    await waitForScreen(page, (s) => s.text(3).trimEnd() === lines[42], "the third page");
+    assert.deepEqual(await state(), {open: false, focus: "screen"}, "Space did not open the panel");
+  });
+
+  // The Keys panel opened where it was cut off: each window, and whether a
+  // print notice is up in the bar first.
+  const KeysWindows = [  // viewport, a print notice first
+    [{width: 800, height: 600, deviceScaleFactor: 1}, false],
+    [{width: 1366, height: 768, deviceScaleFactor: 1.25}, true],
+    [{width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true}, false],
+  ];
+  for (const [viewport, notice] of KeysWindows) {
+    test(`at ${viewport.width}x${viewport.height}@${viewport.deviceScaleFactor}${notice ? " after a print notice" : ""} ` +
+         "the Keys table lies in the window, or scrolls there", async (t) => {
+      const page = await startReader(t, (p) => p.setViewport(viewport));
+      if (notice) {
+        await page.keyboard.press("x");
+        await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "the editorial's first page");
+        await page.keyboard.press("p");
+        await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt, "the print dialogue");
+        await page.keyboard.press("s");
+        await page.waitForFunction(() => document.querySelectorAll("#jobs li").length === 1, {polling: 20});
+      }
+      await page.click("#keys-panel summary");
+      const placed = await page.$eval("#keys-panel table", (table) => {
+        const box = table.getBoundingClientRect(), style = getComputedStyle(table);
+        return {left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: innerWidth, height: innerHeight,
+                fitsAcross: table.scrollWidth <= table.clientWidth || ["auto", "scroll"].includes(style.overflowX),
+                fitsDown: table.scrollHeight <= table.clientHeight || ["auto", "scroll"].includes(style.overflowY)};
+      });
+      assert.ok(placed.left >= 0 && placed.top >= 0 && placed.right <= placed.width && placed.bottom <= placed.height,
+                `the table lies in the window (${JSON.stringify(placed)})`);
+      assert.ok(placed.fitsAcross && placed.fitsDown, `what does not fit scrolls (${JSON.stringify(placed)})`);
+    });
+  }
 
   // The PNG of the viewport, in device pixels, and where the screen's cells
   // lie in it.
@@ -805,6 +1034,19 @@ async function waitForDownload(folder, name) {
   throw new Error(`no download ${name} in ${folder}: ${fs.readdirSync(folder)}`);
 }
 
+// The notice of the next print job, once it is up (the last one, whose first
+// download is not previous's): its text and its downloads' addresses.
+async function nextNotice(page, previous = null) {
+  await page.waitForFunction((earlier) => {
+    const link = document.querySelector("#jobs li:last-child a");
+    return link !== null && link.href !== earlier?.urls[0];
+  }, {polling: 20}, previous);
+  return page.$eval("#jobs li:last-child", (item) => ({
+    text: item.textContent, urls: Array.from(item.querySelectorAll("a"), (link) => link.href)}));
+}
+
+const lastJobBytes = (page) => page.evaluate(() => window.zopPrintJobBytes(window.zopPrintJobs().length - 1, "cp437"));
+
 sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, () => {
   before(() => {
     freshFolder("archives");
@@ -918,8 +1160,8 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
       ["folder-lower-case.zip", "The archive folder-lower-case.zip (its folder zop7/): all ten files of the issue"],
       ["folder-backslash.zip", "The archive folder-backslash.zip (its folder ISSUES/ZOP7/): all ten files of the"],
     ];
-    let check = "";
-    for (const [index, [archive, says]] of cases.entries()) {
+    let check = "", notice = null;
+    for (const [archive, says] of cases) {
       await chooseArchive(page, archive);
       check = await nextCheck(page, check);
       assert.ok(check.startsWith(says), `${archive}: ${check}`);
@@ -934,9 +1176,9 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
       await page.keyboard.press("p");
       await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt, "the print dialogue");
       await page.keyboard.press("s");
-      await page.waitForFunction((count) => window.zopPrintJobs().length === count, {polling: 20}, index + 1);
-      const printed = await page.evaluate((at) => window.zopPrintJobBytes(at, "cp437"), index);
-      assert.deepEqual(Buffer.from(printed), printedJob([...article.slice(0, 21), Buffer.alloc(0), Buffer.alloc(0)]),
+      notice = await nextNotice(page, notice);
+      assert.deepEqual(Buffer.from(await lastJobBytes(page)),
+                       printedJob([...article.slice(0, 21), Buffer.alloc(0), Buffer.alloc(0)]),
                        `the printed page of ${archive} as from a folder`);
       await page.keyboard.press("e");
       await waitForScreen(page, atMenu, "the menu again");
@@ -971,39 +1213,59 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
     }
   });
 
-  test("a print job's notice says what was printed, names its downloads after it, in CP437 and UTF-8", async (t) => {
+  test("a print job's notice says what was printed, names its downloads after it, in UTF-8 and CP437", async (t) => {
     const downloads = freshFolder("downloads");
     const page = await startReader(t, null, {downloadBehavior: {policy: "allow", downloadPath: downloads}});
-    const printScreen = async (count) => {
+    const empty = Buffer.alloc(0);
+    const lines = issueLines(sampleFile("FILE1.007")), editorial = issueLines(sampleFile("README.007"));
+    // Each job's notice, the latest one, checked as it comes: what it says,
+    // its size, and its two downloads (the UTF-8 copy first).
+    let notice = null, printed = 0;
+    const checkNotice = async (words, name, bytes) => {
+      notice = await nextNotice(page, notice);
+      assert.equal(await page.$$eval("#jobs li", (items) => items.length), Math.min(++printed, 3), "the last three kept");
+      assert.equal(notice.text, `${words} — download: UTF-8 copy · the printer's bytes (${bytes.length} bytes, code page 437) · ` +
+                           "Dismiss", name);
+      await page.click("#jobs li:last-child a:nth-of-type(1)");
+      assert.deepEqual(await waitForDownload(downloads, `${name}.utf-8.txt`), cp437ToUtf8(bytes),
+                       `${name}.utf-8.txt: the UTF-8 copy`);
+      await page.click("#jobs li:last-child a:nth-of-type(2)");
+      assert.deepEqual(await waitForDownload(downloads, `${name}.txt`), bytes, `${name}.txt: the printer's bytes`);
+      await page.focus("#screen");
+    };
+    const printScreen = async () => {
       await page.keyboard.press("p");
       await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt,
                           "the print dialogue");
       await page.keyboard.press("s");
-      await page.waitForFunction((jobs) => window.zopPrintJobs().length === jobs, {polling: 20}, count);
     };
     // C at the title turns the editorial's first page before it is painted.
     await page.keyboard.press("c");
     await waitForScreen(page, titleGone, "the editorial");
-    await printScreen(1);
+    await printScreen();
+    await checkNotice("Printed page 2 of README.007", "README.007-page-2",
+                      printedJob([...editorial.slice(21, 42), empty, empty]));
     await page.keyboard.press("e");
     await waitForScreen(page, atMenu, "the menu");
     await page.keyboard.press("a");
     await waitForScreen(page, (s) => s.text(1, 1, 30) === "File being viewed -- FILE1.007", "FILE1.007");
     await page.keyboard.press("F9");  // C: page 2
     await page.keyboard.press("c");   // page 3
-    const lines = issueLines(sampleFile("FILE1.007"));
     await waitForScreen(page, (s) => s.text(3).trimEnd() === lines[42].toString("latin1").trimEnd(), "page 3");
-    await printScreen(2);
+    await printScreen();
+    await checkNotice("Printed page 3 of FILE1.007", "FILE1.007-page-3", printedJob([...lines.slice(42, 63), empty, empty]));
     await page.keyboard.press("p");
     await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt,
                         "the print dialogue");
     await page.keyboard.press("f");
-    await page.waitForFunction(() => window.zopPrintJobs().length === 3, {polling: 20});
+    await checkNotice("Printed FILE1.007", "FILE1.007", printedJob(lines));
+    assert.ok(cp437ToUtf8(printedJob(lines)).length > printedJob(lines).length, "the article has characters beyond ASCII");
     await page.keyboard.press("e");
     await waitForScreen(page, atMenu, "the menu");
     await page.keyboard.press("a");  // the same file again starts at its page 1
     await waitForScreen(page, (s) => s.text(1, 1, 30) === "File being viewed -- FILE1.007", "FILE1.007 again");
-    await printScreen(4);
+    await printScreen();
+    await checkNotice("Printed page 1 of FILE1.007", "FILE1.007-page-1", printedJob([...lines.slice(0, 21), empty, empty]));
     await page.keyboard.press("c");  // page 3; then a new run starts at the editorial's page 1
     await page.keyboard.press("c");
     await waitForScreen(page, (s) => s.text(3).trimEnd() === lines[42].toString("latin1").trimEnd(), "page 3");
@@ -1011,34 +1273,41 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
     await waitForScreen(page, (s) => s.char(25, 8) === 0x5a && !titleGone(s), "the title of the new run");
     await page.keyboard.press("x");
     await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "the editorial's first page");
-    await printScreen(5);
+    await printScreen();
+    await checkNotice("Printed page 1 of README.007", "README.007-page-1",
+                      printedJob([...editorial.slice(0, 21), empty, empty]));
+  });
 
-    const notices = await page.$$eval("#jobs li", (items) => items.map((item) => item.textContent));
-    const bytesOf = (job) => /\((\d+) bytes/.exec(job)[1];
-    assert.deepEqual(notices.map((notice) => notice.replace(/\(\d+ bytes/, "(N bytes")), [
-      "Printed page 2 of README.007 — download (N bytes, code page 437) · UTF-8 copy",
-      "Printed page 3 of FILE1.007 — download (N bytes, code page 437) · UTF-8 copy",
-      "Printed FILE1.007 — download (N bytes, code page 437) · UTF-8 copy",
-      "Printed page 1 of FILE1.007 — download (N bytes, code page 437) · UTF-8 copy",
-      "Printed page 1 of README.007 — download (N bytes, code page 437) · UTF-8 copy",
-    ]);
-    const empty = Buffer.alloc(0);
-    const expected = [
-      ["README.007-page-2", printedJob([...issueLines(sampleFile("README.007")).slice(21, 42), empty, empty])],
-      ["FILE1.007-page-3", printedJob([...lines.slice(42, 63), empty, empty])],
-      ["FILE1.007", printedJob(lines)],
-      ["FILE1.007-page-1", printedJob([...lines.slice(0, 21), empty, empty])],
-      ["README.007-page-1", printedJob([...issueLines(sampleFile("README.007")).slice(0, 21), empty, empty])],
-    ];
-    for (const [index, [name, bytes]] of expected.entries()) {
-      assert.equal(bytesOf(notices[index]), String(bytes.length), `${name}: its size`);
-      await page.click(`#jobs li:nth-child(${index + 1}) a:nth-of-type(1)`);
-      assert.deepEqual(await waitForDownload(downloads, `${name}.txt`), bytes, `${name}.txt: the printer's bytes`);
-      await page.click(`#jobs li:nth-child(${index + 1}) a:nth-of-type(2)`);
-      assert.deepEqual(await waitForDownload(downloads, `${name}.utf-8.txt`), cp437ToUtf8(bytes),
-                       `${name}.utf-8.txt: the UTF-8 copy`);
+  test("a dismissed notice, and the oldest of four, go with their job and its download addresses", async (t) => {
+    const page = await startAtMenu(t);
+    await page.keyboard.press("b");
+    await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "FILE2.007's first page");
+    const notices = [];  // each job's download addresses, in the order printed
+    for (let job = 1, notice = null; job <= 4; job++) {
+      await page.keyboard.press("p");
+      await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt, "the print dialogue");
+      await page.keyboard.press("s");
+      notice = await nextNotice(page, notice);
+      notices.push(notice.urls);
+      await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "the prompt back");
     }
-    assert.ok(cp437ToUtf8(expected[2][1]).length > expected[2][1].length, "the article has characters beyond ASCII");
+    const fetches = (urls) => page.evaluate((all) => Promise.all(all.map((url) =>
+      fetch(url).then((response) => response.ok, () => false))), urls);
+    assert.equal(await page.$$eval("#jobs li", (items) => items.length), 3, "three notices are kept");
+    assert.equal((await page.evaluate(() => window.zopPrintJobs())).length, 3, "and three jobs");
+    assert.deepEqual(await fetches(notices[0]), [false, false], "the oldest job's downloads are gone");
+    assert.deepEqual(await fetches(notices.slice(1).flat()), Array(6).fill(true), "the others' are there");
+
+    await page.click("#jobs li:nth-child(2) button");  // the third job's notice
+    assert.deepEqual(await page.$$eval("#jobs li a:first-of-type", (links) => links.map((link) => link.href)),
+                     [notices[1][0], notices[3][0]], "the dismissed notice is gone");
+    assert.equal((await page.evaluate(() => window.zopPrintJobs())).length, 2, "and its job");
+    assert.deepEqual(await fetches(notices[2]), [false, false], "and its downloads");
+    assert.deepEqual(await fetches([...notices[1], ...notices[3]]), Array(4).fill(true));
+    assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the screen has the keys again");
+    await page.keyboard.press("c");
+    await waitForScreen(page, (s) => s.text(3).trimEnd() === issueLines(sampleFile("FILE2.007"))[21].toString("latin1")
+                                         .trimEnd(), "the next page");
   });
 
   test("opened as a file, the page says that it must be served, and how", async (t) => {

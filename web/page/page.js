@@ -291,7 +291,6 @@ function startControls(program) {
     ownFileCount = fileCount;
     askFreshStart();
   });
-  byId("printer").addEventListener("change", function () { canvas.focus(); });
   canvas.addEventListener("click", function () { canvas.focus(); });
   canvas.focus();
 }

@@ -1,5 +1,7 @@
 // Starts the page: its parts, then the program (zop.js, made by Emscripten)
 // on the calls given, which the program makes to the page.
+import {start as startBarFocus} from "./bar_focus.js";
+import {start as startMarkedRows} from "./marked_rows.js";
 import {byId} from "./page_element.js";
 import {startPage} from "./page.js";
 import {useProgram} from "./program_rules.js";
@@ -30,7 +32,9 @@ export function startReader(calls) {
       startScreenText();
       startTouchKeys();
       startPointer();
+      startMarkedRows();
       startButtons();
+      startBarFocus();
     }],
     onAbort: function (what) { byId("state").textContent = "ZOP stopped: " + what; },
   };
