@@ -14,7 +14,7 @@ const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
 const {after, before, describe, test} = require("node:test");
-const {serve, serveUnder, launchBrowser, sleep, PatienceMs, screenOf, waitForScreen, waitForExit, issueLines,
+const {serve, serveUnder, serveTree, launchBrowser, sleep, PatienceMs, screenOf, waitForScreen, waitForExit, issueLines,
        printedJob, readPng} = require("./lib.js");
 
 const sourceDir = path.resolve(__dirname, "../..");
@@ -617,7 +617,8 @@ sideBySide("every reader", {concurrency: true}, () => {
       if (node.role === "button") controls.push(node.name);
       (node.children || []).forEach(walk);
     })(await page.accessibility.snapshot());
-    for (const name of ["Your own copy: choose its folder", "Your own copy: choose its files", "Sample issue",
+    for (const name of ["Your own copy: choose its folder", "Your own copy: choose its files or a ZIP archive of them",
+                        "Sample issue",
                         "Copy page", "Full screen"]) {
       assert.ok(controls.includes(name), `a button named "${name}" (${controls.join(", ")})`);
     }
@@ -1092,21 +1093,25 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
         .map((name) => name.replace(/\.js$/, ".*.js"));
     for (const [dir, entry, left] of [[shippedDir, "main.*.js", "test_page.*.js"], [siteDir, "test_page.*.js", "main.*.js"]]) {
       const site = fs.readdirSync(dir).sort();
-      const hashed = site.filter((name) => name !== "index.html" && name !== "service_worker.js");
+      const hashed = site.filter((name) => !["index.html", "service_worker.js", "favicon.ico"].includes(name));
       const kinds = hashed.map((name) => name.replace(/\.[0-9a-f]{12}\./, ".*."));
-      for (const kind of ["zop.*.css", "zop.*.js", "zop.*.wasm", "page_data.*.js", entry]) {
-        assert.ok(kinds.includes(kind), `${dir} holds ${kind}`);
-      }
+      const made = ["zop.*.css", "zop.*.js", "zop.*.wasm", "page_data.*.js", "manifest.*.webmanifest", "icon-192.*.png",
+                    "icon-512.*.png"];
+      for (const kind of [...made, entry]) assert.ok(kinds.includes(kind), `${dir} holds ${kind}`);
       assert.ok(!kinds.includes(left), `${dir} leaves out ${left}`);
-      assert.deepEqual(kinds.filter((kind) => !["zop.*.css", "zop.*.js", "zop.*.wasm", "page_data.*.js"].includes(kind) &&
-                                               !pageModules.includes(kind)), [], "nothing but the page's files");
+      assert.deepEqual(kinds.filter((kind) => !made.includes(kind) && !pageModules.includes(kind)), [],
+                       "nothing but the page's files");
       for (const name of hashed) {
         assert.equal(name.split(".")[1], hashOf(fs.readFileSync(path.join(dir, name))), `${name} is its hash`);
       }
-      const page = fs.readFileSync(path.join(dir, "index.html"), "latin1");
+      // The icons are named by the manifest, the rest by index.html.
+      const page = fs.readFileSync(path.join(dir, "index.html"), "latin1") +
+          fs.readFileSync(path.join(dir, hashed.find((name) => name.startsWith("manifest."))), "latin1");
       const worker = fs.readFileSync(path.join(dir, "service_worker.js"), "latin1");
-      for (const name of hashed) {
-        assert.match(page, new RegExp(`"(\\./)?${name.replace(/\./g, "\\.")}"`), `index.html names ${name}`);
+      for (const name of [...hashed, "favicon.ico"]) {
+        if (name !== "favicon.ico") {
+          assert.match(page, new RegExp(`"(\\./)?${name.replace(/\./g, "\\.")}"`), `index.html names ${name}`);
+        }
         assert.ok(worker.includes(`"${name}"`), `the service worker keeps ${name}`);
       }
       assert.doesNotMatch(page, /(src|href)="\//, "no absolute URL");
@@ -1141,6 +1146,133 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
         fs.readFileSync(path.join(workDir, folder, "service_worker.js"), "latin1"))[1];
     assert.equal(new Set([version("site-1"), version("site-2"), version("site-3")]).size, 3,
                  "each version of the page, a service worker of its own");
+  });
+});
+
+// --- the page as a product: updates, a place in the address, an issue named
+// in it, installing, failing to load ---------------------------------------
+
+// The test build of the page written by make_site.py into folder, from a
+// copy of the page's sources that edit(sourceFolder) may change first: as
+// a new build of the page replaces the one before on a web server.
+let sitesWritten = 0;
+function writeSite(folder, edit = () => {}) {
+  const written = ++sitesWritten;
+  const program = freshFolder(`product-program-${written}`), source = freshFolder(`product-source-${written}`);
+  const data = freshFolder(`product-data-${written}`);
+  const built = fs.readdirSync(siteDir);
+  const copyBuilt = (pattern, into, name) =>
+    fs.copyFileSync(path.join(siteDir, built.find((file) => pattern.test(file))), path.join(into, name));
+  copyBuilt(/^zop\.[0-9a-f]+\.js$/, program, "zop.js");
+  copyBuilt(/^zop\.[0-9a-f]+\.wasm$/, program, "zop.wasm");
+  copyBuilt(/^page_data\.[0-9a-f]+\.js$/, data, "page_data.js");
+  fs.cpSync(path.join(sourceDir, "web/page"), source, {recursive: true});
+  edit(source);
+  fs.mkdirSync(folder, {recursive: true});
+  const run = spawnSync("python3", [path.join(sourceDir, "web/page/make_site.py"), program, source, data, folder,
+                                    "test_page.js"]);
+  assert.equal(run.status, 0, String(run.stderr));
+}
+
+// Sets the time stamps of every file in folder to days before now.
+function dateBack(folder, days) {
+  const when = new Date(Date.now() - days * 24 * 3600 * 1000);
+  for (const name of fs.readdirSync(folder)) fs.utimesSync(path.join(folder, name), when, when);
+}
+
+const importMapOf = (html) => /<script type="importmap">(.*?)<\/script>/.exec(html)[1];
+const workerVersionOf = (folder) =>
+  /"version": "([0-9a-f]+)"/.exec(fs.readFileSync(path.join(folder, "service_worker.js"), "latin1"))[1];
+
+// A visit: a new tab in the reader's browser (context), the address typed.
+async function visit(context, url, {offline = false} = {}) {
+  const page = await context.newPage();
+  page.setDefaultTimeout(PatienceMs);
+  if (offline) await page.setOfflineMode(true);
+  await page.goto(url);
+  await waitForScreen(page, (s) => s.char(25, 8) === 0x5a, `the title's Z at ${url}`);
+  return page;
+}
+
+sideBySide("the page as a product", {concurrency: true}, () => {
+  test("a returning reader gets a new build by the second visit, and off line the new one starts", async (t) => {
+    // Served as python3 -m http.server serves it: no Cache-Control, and
+    // files of days ago, which the browser's HTTP cache takes for fresh.
+    const root = freshFolder("update-host"), site = path.join(root, "zop");
+    writeSite(site);
+    dateBack(site, 10);
+    const host = await serveTree(root);
+    t.after(() => host.close());
+    const url = `${host.url}zop/`;
+    const first = await openReader(t);
+    const context = first.browserContext();
+    await first.goto(url);
+    await waitForScreen(first, (s) => s.char(25, 8) === 0x5a, "the title's Z of the first build");
+    // The worker of a build, installed and in charge, its cache the only one.
+    const cachesHold = (page, version) => page.waitForFunction(async (wanted) => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      const names = await caches.keys();
+      return registration && registration.active && registration.active.state === "activated" &&
+             !registration.installing && !registration.waiting && names.length === 1 && names[0].endsWith(` ${wanted}`);
+    }, {polling: 50}, version);
+    await cachesHold(first, workerVersionOf(site));
+
+    // The next build, the same files with one module changed, a day later.
+    writeSite(site, (source) => fs.appendFileSync(path.join(source, "page_element.js"), "// the next build\n"));
+    dateBack(site, 9);
+    const next = importMapOf(fs.readFileSync(path.join(site, "index.html"), "utf8"));
+    const editionOf = (page) => page.$eval('script[type="importmap"]', (map) => map.textContent);
+    await visit(context, url);
+    const second = await visit(context, url);
+    assert.equal(await editionOf(second), next, "the second visit after the build runs the new build");
+    await cachesHold(second, workerVersionOf(site));
+
+    host.close();
+    const offline = await visit(context, url, {offline: true});
+    assert.equal(await editionOf(offline), next, "off line, the new build");
+    await offline.keyboard.press("e");
+    await waitForScreen(offline, atMenu, "the menu off line");
+  });
+
+  test("installable: a manifest names it, its icons (192 and 512 pixels) and colour; /favicon.ico is an icon",
+       async (t) => {
+    const page = await startReader(t);
+    const session = await page.createCDPSession();
+    const {url, errors, data} = await session.send("Page.getAppManifest");
+    assert.deepEqual(errors, [], "the manifest reads without errors");
+    const manifest = JSON.parse(data);
+    assert.equal(manifest.short_name, "ZOP");
+    assert.match(manifest.name, /^ZOP: Zantrel Oskin Pelvane/);
+    assert.equal(manifest.display, "standalone");
+    assert.match(manifest.theme_color, /^#[0-9a-f]{6}$/);
+    assert.deepEqual(manifest.icons.map((icon) => icon.sizes), ["192x192", "512x512"]);
+    for (const icon of manifest.icons) {
+      const png = Buffer.from(await page.evaluate(async (src) =>
+        Array.from(new Uint8Array(await (await fetch(src)).arrayBuffer())), new URL(icon.src, url).href));
+      const {width, height, rgb} = readPng(png);
+      assert.equal(`${width}x${height}`, icon.sizes, `${icon.src} is as large as it says`);
+      assert.deepEqual([...new Set(rgb)].sort(), [PcBlue, 0xffff55].sort(), `${icon.src}: a yellow Z on blue`);
+    }
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {polling: 20});
+    const kept = await page.evaluate(async () => (await (await caches.open((await caches.keys())[0])).keys())
+        .map((request) => new URL(request.url).pathname));
+    assert.ok(kept.includes(new URL(url).pathname), "the service worker keeps the manifest");
+    const icon = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="icon"]');
+      const answer = await fetch("/favicon.ico");
+      return {link: link && new URL(link.href).pathname, status: answer.status,
+              head: Array.from(new Uint8Array(await answer.arrayBuffer())).slice(0, 4)};
+    });
+    assert.deepEqual(icon, {link: "/favicon.ico", status: 200, head: [0, 0, 1, 0]}, "an icon file at /favicon.ico");
+  });
+
+  test("the files button says that it takes a ZIP archive", async (t) => {
+    const page = await startReader(t);
+    const button = await page.$eval('button[data-opens="files"]', (element) =>
+      ({text: element.textContent, title: element.title, name: element.getAttribute("aria-label")}));
+    assert.match(button.text, /\bZIP\b/, "its label");
+    assert.match(button.title, /ZIP archive/, "its title");
+    assert.match(button.name, /ZIP archive/, "its name");
   });
 });
 
