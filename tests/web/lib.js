@@ -67,12 +67,23 @@ function serveUnder(root, prefix) {
 // links, unless it holds index.html. With cors, every answer allows any
 // origin to read it. Keeps the paths asked for; close() also drops the
 // connections kept alive, so that the page is off line afterwards.
-function serveTree(root, {cors = false} = {}) {
+// fails(pathname), if given, breaks the answers it names: a status to
+// answer with, or "drop" to close the connection unanswered.
+function serveTree(root, {cors = false, fails = () => null} = {}) {
   const asked = [];
   const server = http.createServer((request, response) => {
     const pathname = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
     asked.push(pathname);
     const headers = cors ? {"Access-Control-Allow-Origin": "*"} : {};
+    const failure = fails(pathname);
+    if (failure === "drop") {
+      request.socket.destroy();
+      return;
+    }
+    if (failure) {
+      response.writeHead(failure, headers).end();
+      return;
+    }
     let file = path.join(root, pathname);
     if (pathname.split("/").includes("..") || !fs.existsSync(file)) {
       response.writeHead(404, headers).end();

@@ -1266,6 +1266,32 @@ sideBySide("the page as a product", {concurrency: true}, () => {
     assert.deepEqual(icon, {link: "/favicon.ico", status: 200, head: [0, 0, 1, 0]}, "an icon file at /favicon.ico");
   });
 
+  const LoadFailures = [  // what the server does to which file, and what the page says
+    ["the program refused", /^\/zop\.[0-9a-f]{12}\.wasm$/, 404, /^ZOP could not start: zop\.[0-9a-f]{12}\.wasm \(HTTP 404\) did not download\.$/],
+    ["the program cut off", /^\/zop\.[0-9a-f]{12}\.wasm$/, "drop",
+     /^ZOP could not start: zop\.[0-9a-f]{12}\.wasm \(blocked, or the network failed\) did not download\.$/],
+    ["the program's loader refused", /^\/zop\.[0-9a-f]{12}\.js$/, 404, /^ZOP could not start: zop\.[0-9a-f]{12}\.js \(HTTP 404\) did not download\.$/],
+    ["a module of the page cut off", /^\/screen_text\.[0-9a-f]{12}\.js$/, "drop",
+     /^ZOP could not start: screen_text\.[0-9a-f]{12}\.js \(blocked, or the network failed\) did not download\.$/],
+  ];
+  for (const [what, file, failure, says] of LoadFailures) {
+    test(`a program that cannot load says what failed and what to try: ${what}`, async (t) => {
+      const host = await serveTree(siteDir, {fails: (pathname) => file.test(pathname) ? failure : null});
+      t.after(() => host.close());
+      // The page's errors are the point here: a context of its own, unwatched.
+      const context = await browser.createBrowserContext();
+      t.after(() => context.close());
+      const page = await context.newPage();
+      await page.goto(host.url);
+      await page.waitForFunction(() => document.getElementById("state").textContent.startsWith("ZOP could not start:") &&
+                                       !document.getElementById("state").textContent.endsWith("\u2026"), {polling: 20});
+      assert.match(await stateText(page), says);
+      const advice = await page.$eval("#cannot-start", (element) => ({shown: !element.hidden, text: element.textContent}));
+      assert.ok(advice.shown, "what to try is shown");
+      assert.match(advice.text, /^Reload the page/);
+    });
+  }
+
   test("the files button says that it takes a ZIP archive", async (t) => {
     const page = await startReader(t);
     const button = await page.$eval('button[data-opens="files"]', (element) =>

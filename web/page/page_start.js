@@ -18,18 +18,30 @@ import createProgram from "./zop.js";
 export function startReader(calls) {
   if (openedAsFile()) return null;
   keepForOffLine();
+  var running = false;
+  // A program that did not load (or compile) is index.html's to tell.
+  function cannotStart(what) {
+    var entry = /** @type {HTMLScriptElement} */ (document.querySelector("script[data-wasm]"));
+    entry.dispatchEvent(new CustomEvent("error", {detail: String(what)}));
+  }
   /** @type {import("./zop.js").ProgramSettings} */
   var settings = {
     zopPage: calls,
     locateFile: locateFile,
     preRun: [function () {
+      running = true;
       startPage(/** @type {import("./zop.js").Program} */ (settings));
       startScreenText();
       startTouchKeys();
       startPointer();
       startButtons();
     }],
-    onAbort: function (what) { byId("state").textContent = "ZOP stopped: " + what; },
+    onAbort: function (what) {
+      if (running) byId("state").textContent = "ZOP stopped: " + what;
+      else cannotStart(what);
+    },
   };
-  return createProgram(settings);
+  var program = createProgram(settings);
+  program.catch(function (error) { if (!running) cannotStart(error); });
+  return program;
 }
