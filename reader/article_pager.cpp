@@ -91,6 +91,7 @@ void ViewFile() {
   ClearWindow();
   ShellState.LineCount = 0;
   if (!OpenTextFile(ShellState.ViewHandle, ShellState.CurrentFile)) MissingFile();
+  ShellState.ViewPage = 1;
   while (FillPage()) {
     ShowPrompt(MidFilePrompt, MidFilePromptColumn);
     if (!MidFileKeys()) {
@@ -98,6 +99,7 @@ void ViewFile() {
       return;
     }
     ShellState.LineCount = 0;
+    ++ShellState.ViewPage;
     DefineWindow(1, 2, 80, 24);
     SetBackground(0);
   }

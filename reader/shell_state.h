@@ -13,6 +13,7 @@ struct ShellStateRecord {
   Text<13> CurrentFile;
   std::int16_t ColorIndex = 0;
   std::int16_t LineCount = 0;
+  std::int16_t ViewPage = 0;  // the page of the file in view, from 1 (the web page's address names it)
   TextFile PrintHandle;
   TextFile ViewHandle;
   Text<80> LineText;

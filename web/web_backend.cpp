@@ -24,6 +24,11 @@ EM_JS(int, zop_next_key_press, (char* name, int size), {
   stringToUTF8(press.key, name, size);
   return press.modifiers;
 });
+// Where the reader is as the run waits for a key: the file in the pager
+// (none at the title or the menu) and its page, for the page's address.
+EM_JS(void, zop_waiting_at, (const char* file, int fileBytes, int page), {
+  Module.zopPage.waitingAt(UTF8ToString(file, fileBytes), page);
+});
 // Suspend until a key press or a fresh start is waiting.
 EM_JS(void, zop_wait_for_key_press, (), {
   Asyncify.handleSleep(function(wakeUp) { Module.zopPage.waitForKeyPress(wakeUp); });
@@ -79,6 +84,9 @@ void WaitForKeyPress() {
   for (;;) {
     TakeKeyPresses();
     if (KeyQueued() || BreakRequested) return;
+    bool viewing = ShellState.ViewHandle.Handle >= 0;
+    zop_waiting_at(reinterpret_cast<const char*>(ShellState.CurrentFile.Chars),
+                   viewing ? static_cast<int>(ShellState.CurrentFile.Length) : 0, ShellState.ViewPage);
     zop_wait_for_key_press();
     EndRunForFreshStart();
   }

@@ -105,6 +105,31 @@ TEST_F(Pager, LaterPagesAndTheEndPromptFollowTheFileLength) {
   }
 }
 
+TEST_F(Pager, ViewPageCountsThePagesTurnedOnly) {
+  struct Case {
+    const char* name;
+    int lines;
+    std::string keys;
+    int page;  // ViewPage once the pager has returned
+  } cases[] = {
+      {"the first page", 50, "E", 1},
+      {"two turns reach the end page", 50, "CCE", 3},
+      {"C at the end page turns nothing", 50, "CCCCE", 3},
+      {"keys that are no C turn nothing", 50, "XQCE", 2},
+      {"an empty last page after 21 lines", 21, "CE", 2},
+      {"an empty file", 0, "E", 1},
+  };
+  for (const auto& c : cases) {
+    directory.Write("F.007", NumberedLines(c.lines));
+    std::vector<ScriptedKey> keys;
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      keys.push_back({static_cast<std::int64_t>(100 * (i + 1)), static_cast<std::uint8_t>(c.keys[i])});
+    }
+    ASSERT_EQ(View("F.007", keys), Returned) << c.name;
+    EXPECT_EQ(ShellState.ViewPage, c.page) << c.name;
+  }
+}
+
 TEST_F(Pager, PageBufferHoldsTheFullPageAndEmptySlotsAfterIt) {
   directory.Write("F.007", NumberedLines(50));
   ASSERT_EQ(View("F.007", KeysAt(0, "CE")), Returned);

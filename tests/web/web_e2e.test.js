@@ -1292,6 +1292,65 @@ sideBySide("the page as a product", {concurrency: true}, () => {
     });
   }
 
+  // The page of a file on screen: its name in the status row, the first
+  // line of the page on row 3.
+  const showsPage = (file, page) => {
+    const first = issueLines(sampleFile(file))[(page - 1) * 21].toString("latin1").trimEnd();
+    return (s) => s.text(1, 1, 21 + file.length) === `File being viewed -- ${file}` && s.text(3).trimEnd() === first &&
+                  [MidFilePrompt, EndPrompt].some((prompt) => s.text(25).trim() === prompt);
+  };
+  const hashOf = (page) => page.evaluate(() => location.hash);
+
+  test("the address names the article and page read; reloading comes back there; Back goes to the menu",
+       async (t) => {
+    const page = await startAtMenu(t);
+    assert.equal(await hashOf(page), "", "the menu: no place");
+    const entries = await page.evaluate(() => history.length);
+    await page.keyboard.press("b");
+    await waitForScreen(page, showsPage("FILE2.007", 1), "FILE2.007's page 1");
+    await page.waitForFunction(() => location.hash === "#FILE2.007/1", {polling: 20});
+    await page.keyboard.press("c");
+    await page.keyboard.press("c");
+    await waitForScreen(page, showsPage("FILE2.007", 3), "FILE2.007's page 3");
+    await page.waitForFunction(() => location.hash === "#FILE2.007/3", {polling: 20});
+    assert.equal(await page.evaluate(() => history.length), entries + 1, "one history entry for the article");
+
+    await page.reload();
+    await waitForScreen(page, (s) => s.char(25, 8) === 0x5a, "the title, as always");
+    await waitForScreen(page, showsPage("FILE2.007", 3), "FILE2.007's page 3 after the reload");
+    assert.equal(await hashOf(page), "#FILE2.007/3");
+
+    await page.goBack();
+    await waitForScreen(page, atMenu, "the menu after Back");
+    assert.equal(await hashOf(page), "");
+    await page.goForward();
+    await waitForScreen(page, showsPage("FILE2.007", 3), "FILE2.007's page 3 after Forward");
+    await page.keyboard.press("e");
+    await waitForScreen(page, atMenu, "the menu after E");
+    await page.waitForFunction(() => location.hash === "", {polling: 20});
+    assert.equal(await page.evaluate(() => history.length), entries + 1, "leaving the article took its entry back");
+  });
+
+  const Addresses = [  // an address opened, the file and page it comes to
+    ["#FILE1.007/2", "FILE1.007", 2],
+    ["#README.007/2", "README.007", 2],
+    ["#README.007/1", "README.007", 1],
+    ["#bbslist.frm", "BBSLIST.FRM", 1],
+  ];
+  for (const [hash, file, number] of Addresses) {
+    test(`opening the address ${hash} comes to page ${number} of ${file} after the title; Back goes to the menu`,
+         async (t) => {
+      const page = await openReader(t);
+      await page.goto(server.url + hash);
+      await waitForScreen(page, (s) => s.char(25, 8) === 0x5a, "the title, as always");
+      await waitForScreen(page, showsPage(file, number), `${file}'s page ${number}`);
+      await page.waitForFunction((wanted) => location.hash === wanted, {polling: 20}, `#${file}/${number}`);
+      await page.goBack();
+      await waitForScreen(page, atMenu, "the menu after Back");
+      assert.equal(await hashOf(page), "");
+    });
+  }
+
   test("the files button says that it takes a ZIP archive", async (t) => {
     const page = await startReader(t);
     const button = await page.$eval('button[data-opens="files"]', (element) =>

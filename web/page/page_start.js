@@ -1,5 +1,6 @@
 // Starts the page: its parts, then the program (zop.js, made by Emscripten)
 // on the calls given, which the program makes to the page.
+import {start as startAddressPlace} from "./address_place.js";
 import {byId} from "./page_element.js";
 import {startPage} from "./page.js";
 import {start as startButtons} from "./page_buttons.js";
@@ -35,6 +36,7 @@ export function startReader(calls) {
       startTouchKeys();
       startPointer();
       startButtons();
+      startAddressPlace(false);
     }],
     onAbort: function (what) {
       if (running) byId("state").textContent = "ZOP stopped: " + what;
