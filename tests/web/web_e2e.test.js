@@ -1351,6 +1351,87 @@ sideBySide("the page as a product", {concurrency: true}, () => {
     });
   }
 
+  // Issues named in the address: the page at /zop/ of one server, issues
+  // under /issues/ of it and of two other origins, one that allows the page
+  // to read it (CORS) and one that does not.
+  let issueHosts = null;
+  async function issueHostsReady(t) {
+    if (!issueHosts) {
+      issueHosts = (async () => {
+        const root = freshFolder("issue-hosts"), issues = path.join(root, "issues");
+        fs.cpSync(siteDir, path.join(root, "zop"), {recursive: true});
+        const made = spawnSync("python3", [path.join(__dirname, "make_zip_fixtures.py"), path.join(sourceDir, "issue"),
+                                           path.join(root, "archives")]);
+        assert.equal(made.status, 0, String(made.stderr));
+        fs.mkdirSync(path.join(issues, "folder", "sub"), {recursive: true});
+        fs.mkdirSync(path.join(issues, "zip-folder"));
+        fs.copyFileSync(path.join(root, "archives", "top-deflated.zip"), path.join(issues, "zop7.zip"));
+        fs.copyFileSync(path.join(root, "archives", "folder-lower-case.zip"), path.join(issues, "zip-folder", "ZOP 7.zip"));
+        fs.copyFileSync(path.join(root, "archives", "notes.txt"), path.join(issues, "notes.txt"));
+        const editorial = Array.from({length: 30}, (_, index) => `FOLDER LINE ${index + 1}`).join("\r\n") + "\r\n";
+        for (const [name, bytes] of Object.entries(sampleWithout("README.007"))) {
+          fs.writeFileSync(path.join(issues, "folder", name.toLowerCase()), bytes);
+        }
+        fs.writeFileSync(path.join(issues, "folder", "readme.007"), editorial);
+        fs.writeFileSync(path.join(issues, "folder", "sub", "README.007"), editorialOf("SUB-FOLDER"));
+        const hosts = {page: await serveTree(root), open: await serveTree(root, {cors: true}), closed: await serveTree(root)};
+        after(() => Object.values(hosts).forEach((host) => host.close()));
+        return hosts;
+      })();
+    }
+    return issueHosts;
+  }
+  const sampleEditorial = () => issueLines(sampleFile("README.007"))[0].toString("latin1").trimEnd();
+  const IssueAddresses = [  // what, the issue=, the check, the editorial's first line (null: refused)
+    ["an archive on the page's own server, by a relative URL", () => "../issues/zop7.zip",
+     /^The archive “http:\/\/127\.0\.0\.1:\d+\/issues\/zop7\.zip”: all ten files of the issue were found\./, sampleEditorial],
+    ["a folder as its server lists it, its own files only", () => "/issues/folder/",
+     /^The folder “http:\/\/127\.0\.0\.1:\d+\/issues\/folder\/”: all ten files of the issue were found\.\nFound: README\.007 \(as readme\.007\)/,
+     () => "FOLDER LINE 1"],
+    ["a folder that holds one archive", () => "/issues/zip-folder",
+     /^The archive “http:\/\/127\.0\.0\.1:\d+\/issues\/zip-folder\/ZOP 7\.zip” \(its folder zop7\/\): all ten files/, sampleEditorial],
+    ["an archive of another origin that allows it", (hosts) => `${hosts.open.url}issues/zop7.zip`,
+     /^The archive “http:\/\/127\.0\.0\.1:\d+\/issues\/zop7\.zip”: all ten files/, sampleEditorial],
+    ["an archive of another origin that does not allow it", (hosts) => `${hosts.closed.url}issues/zop7.zip`,
+     /^The issue “http:\/\/127\.0\.0\.1:\d+\/issues\/zop7\.zip”: not started, because it could not be downloaded: the network failed, or the server at http:\/\/127\.0\.0\.1:\d+ does not let this page read it \(it must allow it by CORS\)\.$/, null],
+    ["no such file", () => "/issues/none.zip",
+     /^The issue “http:\/\/127\.0\.0\.1:\d+\/issues\/none\.zip”: not started, because its server answered HTTP 404/, null],
+    ["a file that is no ZIP archive", () => "/issues/notes.txt",
+     /^“http:\/\/127\.0\.0\.1:\d+\/issues\/notes\.txt”: not started, because it is not a ZIP archive/, null],
+    ["no http URL", () => "javascript:alert(1)",
+     /^The issue “javascript:alert\(1\)”: not started, because the address is no http or https URL\.$/, null],
+    ["no URL at all, shown escaped", () => "http://[\u202e\u0007",
+     /^The issue “http:\/\/\[\\u202e\\u0007”: not started, because the address is no http or https URL\.$/, null],
+  ];
+  for (const [what, issue, says, reads] of IssueAddresses) {
+    test(`index.html?issue=URL reads the issue there, with the checks of a chosen copy: ${what}`, async (t) => {
+      const hosts = await issueHostsReady(t);
+      const page = await openReader(t);
+      await page.goto(`${hosts.page.url}zop/index.html?issue=${encodeURIComponent(issue(hosts))}`);
+      const check = await nextCheck(page);
+      assert.match(check, says);
+      if (!reads) {
+        assert.equal(await page.$eval("#copy-check", (element) => element.classList.contains("refused")), true);
+        assert.equal(await stateText(page), "Reading the sample issue.", "the sample's run goes on");
+        return;
+      }
+      await page.waitForFunction(() => document.getElementById("state").textContent.startsWith("Reading your copy"),
+                                 {polling: 20});
+      await readEditorial(page, reads());
+    });
+  }
+
+  test("an issue and a place in the address: the place is read in that issue", async (t) => {
+    const hosts = await issueHostsReady(t);
+    const page = await openReader(t);
+    await page.goto(`${hosts.page.url}zop/index.html?issue=/issues/folder/#README.007/2`);
+    await page.waitForFunction(() => document.getElementById("state").textContent.startsWith("Reading your copy"),
+                               {polling: 20});
+    await waitForScreen(page, (s) => titleGone(s) && s.text(3).trimEnd() === "FOLDER LINE 22" &&
+                                     s.text(25).trim() === EndPrompt, "the folder's editorial, page 2");
+    assert.equal(await page.evaluate(() => location.search + location.hash), "?issue=/issues/folder/#README.007/2");
+  });
+
   test("the files button says that it takes a ZIP archive", async (t) => {
     const page = await startReader(t);
     const button = await page.$eval('button[data-opens="files"]', (element) =>

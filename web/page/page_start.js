@@ -1,6 +1,7 @@
 // Starts the page: its parts, then the program (zop.js, made by Emscripten)
 // on the calls given, which the program makes to the page.
-import {start as startAddressPlace} from "./address_place.js";
+import {issueSettled, start as startAddressPlace} from "./address_place.js";
+import {issueNamed, start as startIssueAddress} from "./issue_address.js";
 import {byId} from "./page_element.js";
 import {startPage} from "./page.js";
 import {start as startButtons} from "./page_buttons.js";
@@ -36,7 +37,8 @@ export function startReader(calls) {
       startTouchKeys();
       startPointer();
       startButtons();
-      startAddressPlace(false);
+      startAddressPlace(issueNamed());
+      startIssueAddress(issueSettled);
     }],
     onAbort: function (what) {
       if (running) byId("state").textContent = "ZOP stopped: " + what;
