@@ -26,6 +26,15 @@ int View(const char* name, std::vector<ScriptedKey> keys) {
   return CallUntilEnd(ViewFile);
 }
 
+// The keys one by one, 100 ms apart, the first at 100 ms.
+std::vector<ScriptedKey> KeysEvery100Ms(const std::string& bytes) {
+  std::vector<ScriptedKey> keys;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    keys.push_back({static_cast<std::int64_t>(100 * (i + 1)), static_cast<std::uint8_t>(bytes[i])});
+  }
+  return keys;
+}
+
 std::string Padded(const std::string& text, std::size_t column = 1) {
   std::string row(80, ' ');
   row.replace(column - 1, text.size(), text);
@@ -83,11 +92,7 @@ TEST_F(Pager, LaterPagesAndTheEndPromptFollowTheFileLength) {
   };
   for (const auto& c : cases) {
     directory.Write("F.007", NumberedLines(c.lines));
-    std::vector<ScriptedKey> keys;
-    for (std::size_t i = 0; i < c.keys.size(); ++i) {
-      keys.push_back({static_cast<std::int64_t>(100 * (i + 1)), static_cast<std::uint8_t>(c.keys[i])});
-    }
-    ASSERT_EQ(View("F.007", keys), Returned) << c.name;
+    ASSERT_EQ(View("F.007", KeysEvery100Ms(c.keys)), Returned) << c.name;
     const ScreenModel& last = TestConsole.KeyReads.back().Model;
     ASSERT_EQ(TestConsole.KeyReads.size(), static_cast<std::size_t>(c.readsBeforeEnd + 1)) << c.name;
     EXPECT_EQ(RowText(last, 25), Padded(EndPrompt, 18)) << c.name;
@@ -121,11 +126,7 @@ TEST_F(Pager, ViewPageCountsThePagesTurnedOnly) {
   };
   for (const auto& c : cases) {
     directory.Write("F.007", NumberedLines(c.lines));
-    std::vector<ScriptedKey> keys;
-    for (std::size_t i = 0; i < c.keys.size(); ++i) {
-      keys.push_back({static_cast<std::int64_t>(100 * (i + 1)), static_cast<std::uint8_t>(c.keys[i])});
-    }
-    ASSERT_EQ(View("F.007", keys), Returned) << c.name;
+    ASSERT_EQ(View("F.007", KeysEvery100Ms(c.keys)), Returned) << c.name;
     EXPECT_EQ(ShellState.ViewPage, c.page) << c.name;
   }
 }

@@ -751,6 +751,26 @@ function freshFolder(name) {
   return folder;
 }
 
+// What make_site.py makes a site from, taken from the site built in dir:
+// the program, the page's sources and its data, each in a folder of its own
+// (named after tag) that a test may change before it writes a site.
+function siteInputs(dir, tag) {
+  const program = freshFolder(`${tag}-program`), source = freshFolder(`${tag}-source`), data = freshFolder(`${tag}-data`);
+  const built = fs.readdirSync(dir);
+  const copyBuilt = (pattern, folder, name) =>
+    fs.copyFileSync(path.join(dir, built.find((file) => pattern.test(file))), path.join(folder, name));
+  copyBuilt(/^zop\.[0-9a-f]+\.js$/, program, "zop.js");
+  copyBuilt(/^zop\.[0-9a-f]+\.wasm$/, program, "zop.wasm");
+  copyBuilt(/^page_data\.[0-9a-f]+\.js$/, data, "page_data.js");
+  fs.cpSync(path.join(sourceDir, "web/page"), source, {recursive: true});
+  return {program, source, data};
+}
+
+function makeSite(program, source, data, out, entry) {
+  const run = spawnSync("python3", [path.join(sourceDir, "web/page/make_site.py"), program, source, data, out, entry]);
+  assert.equal(run.status, 0, String(run.stderr));
+}
+
 // Chooses files (name: bytes) on the page, from a folder of their own,
 // which it returns.
 let uploads = 0;
@@ -1118,19 +1138,10 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
     }
 
     // The same build with one byte of the style changed, then of the program.
-    const program = freshFolder("site-program"), source = freshFolder("site-source"), data = freshFolder("site-data");
-    const shipped = fs.readdirSync(shippedDir);
-    const copyShipped = (pattern, folder, name) =>
-      fs.copyFileSync(path.join(shippedDir, shipped.find((file) => pattern.test(file))), path.join(folder, name));
-    copyShipped(/^zop\.[0-9a-f]+\.js$/, program, "zop.js");
-    copyShipped(/^zop\.[0-9a-f]+\.wasm$/, program, "zop.wasm");
-    copyShipped(/^page_data\.[0-9a-f]+\.js$/, data, "page_data.js");
-    fs.cpSync(path.join(sourceDir, "web/page"), source, {recursive: true});
+    const {program, source, data} = siteInputs(shippedDir, "site");
     const build = (name) => {
       const out = freshFolder(name);
-      const run = spawnSync("python3", [path.join(sourceDir, "web/page/make_site.py"), program, source, data, out,
-                                        "main.js"]);
-      assert.equal(run.status, 0, String(run.stderr));
+      makeSite(program, source, data, out, "main.js");
       return Object.fromEntries(fs.readdirSync(out).map((file) => [file.replace(/\.[0-9a-f]{12}\./, ".*."), file]));
     };
     const first = build("site-1");
@@ -1157,21 +1168,10 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
 // a new build of the page replaces the one before on a web server.
 let sitesWritten = 0;
 function writeSite(folder, edit = () => {}) {
-  const written = ++sitesWritten;
-  const program = freshFolder(`product-program-${written}`), source = freshFolder(`product-source-${written}`);
-  const data = freshFolder(`product-data-${written}`);
-  const built = fs.readdirSync(siteDir);
-  const copyBuilt = (pattern, into, name) =>
-    fs.copyFileSync(path.join(siteDir, built.find((file) => pattern.test(file))), path.join(into, name));
-  copyBuilt(/^zop\.[0-9a-f]+\.js$/, program, "zop.js");
-  copyBuilt(/^zop\.[0-9a-f]+\.wasm$/, program, "zop.wasm");
-  copyBuilt(/^page_data\.[0-9a-f]+\.js$/, data, "page_data.js");
-  fs.cpSync(path.join(sourceDir, "web/page"), source, {recursive: true});
+  const {program, source, data} = siteInputs(siteDir, `product-${++sitesWritten}`);
   edit(source);
   fs.mkdirSync(folder, {recursive: true});
-  const run = spawnSync("python3", [path.join(sourceDir, "web/page/make_site.py"), program, source, data, folder,
-                                    "test_page.js"]);
-  assert.equal(run.status, 0, String(run.stderr));
+  makeSite(program, source, data, folder, "test_page.js");
 }
 
 // Sets the time stamps of every file in folder to days before now.
