@@ -89,8 +89,8 @@ void ViewFile() {
   SetBackground(0);
   ClearWindow();
   ShellState.LineCount = 0;
-  ShellState.PagerPage = 1;
   if (!OpenTextFile(ShellState.ViewHandle, ShellState.CurrentFile)) MissingFile();
+  ShellState.ViewPage = 1;
   while (FillPage()) {
     ShowPrompt(MidFilePrompt, MidFilePromptColumn);
     if (!MidFileKeys()) {
@@ -98,7 +98,7 @@ void ViewFile() {
       return;
     }
     ShellState.LineCount = 0;
-    ++ShellState.PagerPage;
+    ++ShellState.ViewPage;
     DefineWindow(1, 2, 80, 24);
     SetBackground(0);
   }
@@ -123,4 +123,9 @@ void MissingFile() {
                 reinterpret_cast<const char*>(ShellState.CurrentFile.Chars));
   SetLastMessage(message);
   EndProgram(0);
+}
+
+ReadingPlace CurrentReadingPlace() {
+  bool viewing = ShellState.ViewHandle.Handle >= 0;
+  return {ShellState.CurrentFile.Chars, viewing ? ShellState.CurrentFile.Length : 0, ShellState.ViewPage};
 }

@@ -79,5 +79,5 @@ void PrintDialog(bool AtFileEnd) {
 PrintJobNaming CurrentPrintJob() {
   // Only a whole-file job reads the file through PrintHandle.
   return {ShellState.CurrentFile.Chars, ShellState.CurrentFile.Length, ShellState.PrintHandle.Handle >= 0,
-          ShellState.PagerPage};
+          ShellState.ViewPage};
 }

@@ -14,7 +14,7 @@ const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
 const {after, before, describe, test} = require("node:test");
-const {serve, serveUnder, launchBrowser, sleep, PatienceMs, screenOf, waitForScreen, waitForExit, issueLines,
+const {serve, serveUnder, serveTree, launchBrowser, sleep, PatienceMs, screenOf, waitForScreen, waitForExit, issueLines,
        printedJob, readPng} = require("./lib.js");
 
 const sourceDir = path.resolve(__dirname, "../..");
@@ -762,7 +762,8 @@ sideBySide("every reader", {concurrency: true}, () => {
       if (node.role === "button") controls.push(node.name);
       (node.children || []).forEach(walk);
     })(await page.accessibility.snapshot());
-    for (const name of ["Your own copy: choose its folder", "Your own copy: choose its files", "Sample issue",
+    for (const name of ["Your own copy: choose its folder", "Your own copy: choose its files or a ZIP archive of them",
+                        "Sample issue",
                         "Copy page", "Full screen"]) {
       assert.ok(controls.includes(name), `a button named "${name}" (${controls.join(", ")})`);
     }
@@ -977,6 +978,27 @@ function freshFolder(name) {
   fs.rmSync(folder, {recursive: true, force: true});
   fs.mkdirSync(folder, {recursive: true});
   return folder;
+}
+
+// What make_site.py makes a site from, taken from the site built in dir:
+// the program, the page's sources and its data, each in a folder of its own
+// (named after tag) that a test may change before it writes a site.
+function siteInputs(dir, tag) {
+  const program = freshFolder(`${tag}-program`), source = freshFolder(`${tag}-source`), data = freshFolder(`${tag}-data`);
+  const built = fs.readdirSync(dir);
+  const copyBuilt = (pattern, folder, name) =>
+    fs.copyFileSync(path.join(dir, built.find((file) => pattern.test(file))), path.join(folder, name));
+  copyBuilt(/^zop\.[0-9a-f]+\.js$/, program, "zop.js");
+  copyBuilt(/^zop\.[0-9a-f]+\.wasm$/, program, "zop.wasm");
+  copyBuilt(/^page_data\.[0-9a-f]+\.js$/, data, "page_data.js");
+  copyBuilt(/^archive_limits\.[0-9a-f]+\.js$/, data, "archive_limits.js");
+  fs.cpSync(path.join(sourceDir, "web/page"), source, {recursive: true});
+  return {program, source, data};
+}
+
+function makeSite(program, source, data, out, entry) {
+  const run = spawnSync("python3", [path.join(sourceDir, "web/page/make_site.py"), program, source, data, out, entry]);
+  assert.equal(run.status, 0, String(run.stderr));
 }
 
 // Chooses files (name: bytes) on the page, from a folder of their own,
@@ -1363,41 +1385,35 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
         .map((name) => name.replace(/\.(d\.ts|js)$/, ".*.js"));
     for (const [dir, entry, left] of [[shippedDir, "main.*.js", "test_page.*.js"], [siteDir, "test_page.*.js", "main.*.js"]]) {
       const site = fs.readdirSync(dir).sort();
-      const hashed = site.filter((name) => name !== "index.html" && name !== "service_worker.js");
+      const hashed = site.filter((name) => !["index.html", "service_worker.js", "favicon.ico"].includes(name));
       const kinds = hashed.map((name) => name.replace(/\.[0-9a-f]{12}\./, ".*."));
-      for (const kind of ["zop.*.css", "zop.*.js", "zop.*.wasm", "page_data.*.js", "archive_limits.*.js", entry]) {
-        assert.ok(kinds.includes(kind), `${dir} holds ${kind}`);
-      }
+      const made = ["zop.*.css", "zop.*.js", "zop.*.wasm", "page_data.*.js", "archive_limits.*.js", "manifest.*.webmanifest", "icon-192.*.png",
+                    "icon-512.*.png"];
+      for (const kind of [...made, entry]) assert.ok(kinds.includes(kind), `${dir} holds ${kind}`);
       assert.ok(!kinds.includes(left), `${dir} leaves out ${left}`);
-      assert.deepEqual(kinds.filter((kind) => !["zop.*.css", "zop.*.wasm"].includes(kind) && !pageModules.includes(kind)),
-                       [], "nothing but the page's files");
+      assert.deepEqual(kinds.filter((kind) => !made.includes(kind) && !pageModules.includes(kind)), [],
+                       "nothing but the page's files");
       for (const name of hashed) {
         assert.equal(name.split(".")[1], hashOf(fs.readFileSync(path.join(dir, name))), `${name} is its hash`);
       }
-      const page = fs.readFileSync(path.join(dir, "index.html"), "latin1");
+      // The icons are named by the manifest, the rest by index.html.
+      const page = fs.readFileSync(path.join(dir, "index.html"), "latin1") +
+          fs.readFileSync(path.join(dir, hashed.find((name) => name.startsWith("manifest."))), "latin1");
       const worker = fs.readFileSync(path.join(dir, "service_worker.js"), "latin1");
-      for (const name of hashed) {
-        assert.match(page, new RegExp(`"(\\./)?${name.replace(/\./g, "\\.")}"`), `index.html names ${name}`);
+      for (const name of [...hashed, "favicon.ico"]) {
+        if (name !== "favicon.ico") {
+          assert.match(page, new RegExp(`"(\\./)?${name.replace(/\./g, "\\.")}"`), `index.html names ${name}`);
+        }
         assert.ok(worker.includes(`"${name}"`), `the service worker keeps ${name}`);
       }
       assert.doesNotMatch(page, /(src|href)="\//, "no absolute URL");
     }
 
     // The same build with one byte of the style changed, then of the program.
-    const program = freshFolder("site-program"), source = freshFolder("site-source"), data = freshFolder("site-data");
-    const shipped = fs.readdirSync(shippedDir);
-    const copyShipped = (pattern, folder, name) =>
-      fs.copyFileSync(path.join(shippedDir, shipped.find((file) => pattern.test(file))), path.join(folder, name));
-    copyShipped(/^zop\.[0-9a-f]+\.js$/, program, "zop.js");
-    copyShipped(/^zop\.[0-9a-f]+\.wasm$/, program, "zop.wasm");
-    copyShipped(/^page_data\.[0-9a-f]+\.js$/, data, "page_data.js");
-    copyShipped(/^archive_limits\.[0-9a-f]+\.js$/, data, "archive_limits.js");
-    fs.cpSync(path.join(sourceDir, "web/page"), source, {recursive: true});
+    const {program, source, data} = siteInputs(shippedDir, "site");
     const build = (name) => {
       const out = freshFolder(name);
-      const run = spawnSync("python3", [path.join(sourceDir, "web/page/make_site.py"), program, source, data, out,
-                                        "main.js"]);
-      assert.equal(run.status, 0, String(run.stderr));
+      makeSite(program, source, data, out, "main.js");
       return Object.fromEntries(fs.readdirSync(out).map((file) => [file.replace(/\.[0-9a-f]{12}\./, ".*."), file]));
     };
     const first = build("site-1");
@@ -1413,6 +1429,288 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
         fs.readFileSync(path.join(workDir, folder, "service_worker.js"), "latin1"))[1];
     assert.equal(new Set([version("site-1"), version("site-2"), version("site-3")]).size, 3,
                  "each version of the page, a service worker of its own");
+  });
+});
+
+// --- the page as a product: updates, a place in the address, an issue named
+// in it, installing, failing to load ---------------------------------------
+
+// The test build of the page written by make_site.py into folder, from a
+// copy of the page's sources that edit(sourceFolder) may change first: as
+// a new build of the page replaces the one before on a web server.
+let sitesWritten = 0;
+function writeSite(folder, edit = () => {}) {
+  const {program, source, data} = siteInputs(siteDir, `product-${++sitesWritten}`);
+  edit(source);
+  fs.mkdirSync(folder, {recursive: true});
+  makeSite(program, source, data, folder, "test_page.js");
+}
+
+// Sets the time stamps of every file in folder to days before now.
+function dateBack(folder, days) {
+  const when = new Date(Date.now() - days * 24 * 3600 * 1000);
+  for (const name of fs.readdirSync(folder)) fs.utimesSync(path.join(folder, name), when, when);
+}
+
+const importMapOf = (html) => /<script type="importmap">(.*?)<\/script>/.exec(html)[1];
+const workerVersionOf = (folder) =>
+  /"version": "([0-9a-f]+)"/.exec(fs.readFileSync(path.join(folder, "service_worker.js"), "latin1"))[1];
+
+// A visit: a new tab in the reader's browser (context), the address typed.
+async function visit(context, url, {offline = false} = {}) {
+  const page = await context.newPage();
+  page.setDefaultTimeout(PatienceMs);
+  if (offline) await page.setOfflineMode(true);
+  await page.goto(url);
+  await waitForScreen(page, (s) => s.char(25, 8) === 0x5a, `the title's Z at ${url}`);
+  return page;
+}
+
+sideBySide("the page as a product", {concurrency: true}, () => {
+  test("a returning reader gets a new build by the second visit, and off line the new one starts", async (t) => {
+    // Served as python3 -m http.server serves it: no Cache-Control, and
+    // files of days ago, which the browser's HTTP cache takes for fresh.
+    const root = freshFolder("update-host"), site = path.join(root, "zop");
+    writeSite(site);
+    dateBack(site, 10);
+    const host = await serveTree(root);
+    t.after(() => host.close());
+    const url = `${host.url}zop/`;
+    const first = await openReader(t);
+    const context = first.browserContext();
+    await first.goto(url);
+    await waitForScreen(first, (s) => s.char(25, 8) === 0x5a, "the title's Z of the first build");
+    // The worker of a build, installed and in charge, its cache the only one.
+    const cachesHold = (page, version) => page.waitForFunction(async (wanted) => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      const names = await caches.keys();
+      return registration && registration.active && registration.active.state === "activated" &&
+             !registration.installing && !registration.waiting && names.length === 1 && names[0].endsWith(` ${wanted}`);
+    }, {polling: 50}, version);
+    await cachesHold(first, workerVersionOf(site));
+
+    // The next build, the same files with one module changed, a day later.
+    writeSite(site, (source) => fs.appendFileSync(path.join(source, "page_element.js"), "// the next build\n"));
+    dateBack(site, 9);
+    const next = importMapOf(fs.readFileSync(path.join(site, "index.html"), "utf8"));
+    const editionOf = (page) => page.$eval('script[type="importmap"]', (map) => map.textContent);
+    await visit(context, url);
+    const second = await visit(context, url);
+    assert.equal(await editionOf(second), next, "the second visit after the build runs the new build");
+    await cachesHold(second, workerVersionOf(site));
+
+    host.close();
+    const offline = await visit(context, url, {offline: true});
+    assert.equal(await editionOf(offline), next, "off line, the new build");
+    await offline.keyboard.press("e");
+    await waitForScreen(offline, atMenu, "the menu off line");
+  });
+
+  test("installable: a manifest names it, its icons (192 and 512 pixels) and colour; /favicon.ico is an icon",
+       async (t) => {
+    const page = await startReader(t);
+    const session = await page.createCDPSession();
+    const {url, errors, data} = await session.send("Page.getAppManifest");
+    assert.deepEqual(errors, [], "the manifest reads without errors");
+    const manifest = JSON.parse(data);
+    assert.equal(manifest.short_name, "ZOP");
+    assert.match(manifest.name, /^ZOP: Zantrel Oskin Pelvane/);
+    assert.equal(manifest.display, "standalone");
+    assert.match(manifest.theme_color, /^#[0-9a-f]{6}$/);
+    assert.deepEqual(manifest.icons.map((icon) => icon.sizes), ["192x192", "512x512"]);
+    for (const icon of manifest.icons) {
+      const png = Buffer.from(await page.evaluate(async (src) =>
+        Array.from(new Uint8Array(await (await fetch(src)).arrayBuffer())), new URL(icon.src, url).href));
+      const {width, height, rgb} = readPng(png);
+      assert.equal(`${width}x${height}`, icon.sizes, `${icon.src} is as large as it says`);
+      assert.deepEqual([...new Set(rgb)].sort(), [PcBlue, 0xffff55].sort(), `${icon.src}: a yellow Z on blue`);
+    }
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {polling: 20});
+    const kept = await page.evaluate(async () => (await (await caches.open((await caches.keys())[0])).keys())
+        .map((request) => new URL(request.url).pathname));
+    assert.ok(kept.includes(new URL(url).pathname), "the service worker keeps the manifest");
+    const icon = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="icon"]');
+      const answer = await fetch("/favicon.ico");
+      return {link: link && new URL(link.href).pathname, status: answer.status,
+              head: Array.from(new Uint8Array(await answer.arrayBuffer())).slice(0, 4)};
+    });
+    assert.deepEqual(icon, {link: "/favicon.ico", status: 200, head: [0, 0, 1, 0]}, "an icon file at /favicon.ico");
+  });
+
+  const LoadFailures = [  // what the server does to which file, and what the page says
+    ["the program refused", /^\/zop\.[0-9a-f]{12}\.wasm$/, 404, /^ZOP could not start: zop\.[0-9a-f]{12}\.wasm \(HTTP 404\) did not download\.$/],
+    ["the program cut off", /^\/zop\.[0-9a-f]{12}\.wasm$/, "drop",
+     /^ZOP could not start: zop\.[0-9a-f]{12}\.wasm \(blocked, or the network failed\) did not download\.$/],
+    ["the program's loader refused", /^\/zop\.[0-9a-f]{12}\.js$/, 404, /^ZOP could not start: zop\.[0-9a-f]{12}\.js \(HTTP 404\) did not download\.$/],
+    ["a module of the page cut off", /^\/screen_text\.[0-9a-f]{12}\.js$/, "drop",
+     /^ZOP could not start: screen_text\.[0-9a-f]{12}\.js \(blocked, or the network failed\) did not download\.$/],
+  ];
+  for (const [what, file, failure, says] of LoadFailures) {
+    test(`a program that cannot load says what failed and what to try: ${what}`, async (t) => {
+      const host = await serveTree(siteDir, {fails: (pathname) => file.test(pathname) ? failure : null});
+      t.after(() => host.close());
+      // The page's errors are the point here: a context of its own, unwatched.
+      const context = await browser.createBrowserContext();
+      t.after(() => context.close());
+      const page = await context.newPage();
+      await page.goto(host.url);
+      await page.waitForFunction(() => document.getElementById("state").textContent.startsWith("ZOP could not start:") &&
+                                       !document.getElementById("state").textContent.endsWith("\u2026"), {polling: 20});
+      assert.match(await stateText(page), says);
+      const advice = await page.$eval("#cannot-start", (element) => ({shown: !element.hidden, text: element.textContent}));
+      assert.ok(advice.shown, "what to try is shown");
+      assert.match(advice.text, /^Reload the page/);
+    });
+  }
+
+  // The page of a file on screen: its name in the status row, the first
+  // line of the page on row 3.
+  const showsPage = (file, page) => {
+    const first = issueLines(sampleFile(file))[(page - 1) * 21].toString("latin1").trimEnd();
+    return (s) => s.text(1, 1, 21 + file.length) === `File being viewed -- ${file}` && s.text(3).trimEnd() === first &&
+                  [MidFilePrompt, EndPrompt].some((prompt) => s.text(25).trim() === prompt);
+  };
+  const hashOf = (page) => page.evaluate(() => location.hash);
+
+  test("the address names the article and page read; reloading comes back there; Back goes to the menu",
+       async (t) => {
+    const page = await startAtMenu(t);
+    assert.equal(await hashOf(page), "", "the menu: no place");
+    const entries = await page.evaluate(() => history.length);
+    await page.keyboard.press("b");
+    await waitForScreen(page, showsPage("FILE2.007", 1), "FILE2.007's page 1");
+    await page.waitForFunction(() => location.hash === "#FILE2.007/1", {polling: 20});
+    await page.keyboard.press("c");
+    await page.keyboard.press("c");
+    await waitForScreen(page, showsPage("FILE2.007", 3), "FILE2.007's page 3");
+    await page.waitForFunction(() => location.hash === "#FILE2.007/3", {polling: 20});
+    assert.equal(await page.evaluate(() => history.length), entries + 1, "one history entry for the article");
+
+    await page.reload();
+    await waitForScreen(page, (s) => s.char(25, 8) === 0x5a, "the title, as always");
+    await waitForScreen(page, showsPage("FILE2.007", 3), "FILE2.007's page 3 after the reload");
+    assert.equal(await hashOf(page), "#FILE2.007/3");
+
+    await page.goBack();
+    await waitForScreen(page, atMenu, "the menu after Back");
+    assert.equal(await hashOf(page), "");
+    await page.goForward();
+    await waitForScreen(page, showsPage("FILE2.007", 3), "FILE2.007's page 3 after Forward");
+    await page.keyboard.press("e");
+    await waitForScreen(page, atMenu, "the menu after E");
+    await page.waitForFunction(() => location.hash === "", {polling: 20});
+    assert.equal(await page.evaluate(() => history.length), entries + 1, "leaving the article took its entry back");
+  });
+
+  const Addresses = [  // an address opened, the file and page it comes to
+    ["#FILE1.007/2", "FILE1.007", 2],
+    ["#README.007/2", "README.007", 2],
+    ["#README.007/1", "README.007", 1],
+    ["#bbslist.frm", "BBSLIST.FRM", 1],
+  ];
+  for (const [hash, file, number] of Addresses) {
+    test(`opening the address ${hash} comes to page ${number} of ${file} after the title; Back goes to the menu`,
+         async (t) => {
+      const page = await openReader(t);
+      await page.goto(server.url + hash);
+      await waitForScreen(page, (s) => s.char(25, 8) === 0x5a, "the title, as always");
+      await waitForScreen(page, showsPage(file, number), `${file}'s page ${number}`);
+      await page.waitForFunction((wanted) => location.hash === wanted, {polling: 20}, `#${file}/${number}`);
+      await page.goBack();
+      await waitForScreen(page, atMenu, "the menu after Back");
+      assert.equal(await hashOf(page), "");
+    });
+  }
+
+  // Issues named in the address: the page at /zop/ of one server, issues
+  // under /issues/ of it and of two other origins, one that allows the page
+  // to read it (CORS) and one that does not.
+  let issueHosts = null;
+  async function issueHostsReady(t) {
+    if (!issueHosts) {
+      issueHosts = (async () => {
+        const root = freshFolder("issue-hosts"), issues = path.join(root, "issues");
+        fs.cpSync(siteDir, path.join(root, "zop"), {recursive: true});
+        const made = spawnSync("python3", [path.join(__dirname, "make_zip_fixtures.py"), path.join(sourceDir, "issue"),
+                                           path.join(root, "archives")]);
+        assert.equal(made.status, 0, String(made.stderr));
+        fs.mkdirSync(path.join(issues, "folder", "sub"), {recursive: true});
+        fs.mkdirSync(path.join(issues, "zip-folder"));
+        fs.copyFileSync(path.join(root, "archives", "top-deflated.zip"), path.join(issues, "zop7.zip"));
+        fs.copyFileSync(path.join(root, "archives", "folder-lower-case.zip"), path.join(issues, "zip-folder", "ZOP 7.zip"));
+        fs.copyFileSync(path.join(root, "archives", "notes.txt"), path.join(issues, "notes.txt"));
+        const editorial = Array.from({length: 30}, (_, index) => `FOLDER LINE ${index + 1}`).join("\r\n") + "\r\n";
+        for (const [name, bytes] of Object.entries(sampleWithout("README.007"))) {
+          fs.writeFileSync(path.join(issues, "folder", name.toLowerCase()), bytes);
+        }
+        fs.writeFileSync(path.join(issues, "folder", "readme.007"), editorial);
+        fs.writeFileSync(path.join(issues, "folder", "sub", "README.007"), editorialOf("SUB-FOLDER"));
+        const hosts = {page: await serveTree(root), open: await serveTree(root, {cors: true}), closed: await serveTree(root)};
+        after(() => Object.values(hosts).forEach((host) => host.close()));
+        return hosts;
+      })();
+    }
+    return issueHosts;
+  }
+  const sampleEditorial = () => issueLines(sampleFile("README.007"))[0].toString("latin1").trimEnd();
+  const IssueAddresses = [  // what, the issue=, the check, the editorial's first line (null: refused)
+    ["an archive on the page's own server, by a relative URL", () => "../issues/zop7.zip",
+     /^The archive “http:\/\/127\.0\.0\.1:\d+\/issues\/zop7\.zip”: all ten files of the issue were found\./, sampleEditorial],
+    ["a folder as its server lists it, its own files only", () => "/issues/folder/",
+     /^The folder “http:\/\/127\.0\.0\.1:\d+\/issues\/folder\/”: all ten files of the issue were found\.\nFound: README\.007 \(as readme\.007\)/,
+     () => "FOLDER LINE 1"],
+    ["a folder that holds one archive", () => "/issues/zip-folder",
+     /^The archive “http:\/\/127\.0\.0\.1:\d+\/issues\/zip-folder\/ZOP 7\.zip” \(its folder zop7\/\): all ten files/, sampleEditorial],
+    ["an archive of another origin that allows it", (hosts) => `${hosts.open.url}issues/zop7.zip`,
+     /^The archive “http:\/\/127\.0\.0\.1:\d+\/issues\/zop7\.zip”: all ten files/, sampleEditorial],
+    ["an archive of another origin that does not allow it", (hosts) => `${hosts.closed.url}issues/zop7.zip`,
+     /^The issue “http:\/\/127\.0\.0\.1:\d+\/issues\/zop7\.zip”: not started, because it could not be downloaded: the network failed, or the server at http:\/\/127\.0\.0\.1:\d+ does not let this page read it \(it must allow it by CORS\)\.$/, null],
+    ["no such file", () => "/issues/none.zip",
+     /^The issue “http:\/\/127\.0\.0\.1:\d+\/issues\/none\.zip”: not started, because its server answered HTTP 404/, null],
+    ["a file that is no ZIP archive", () => "/issues/notes.txt",
+     /^“http:\/\/127\.0\.0\.1:\d+\/issues\/notes\.txt”: not started, because it is not a ZIP archive/, null],
+    ["no http URL", () => "javascript:alert(1)",
+     /^The issue “javascript:alert\(1\)”: not started, because the address is no http or https URL\.$/, null],
+    ["no URL at all, shown escaped", () => "http://[\u202e\u0007",
+     /^The issue “http:\/\/\[\\u202e\\u0007”: not started, because the address is no http or https URL\.$/, null],
+  ];
+  for (const [what, issue, says, reads] of IssueAddresses) {
+    test(`index.html?issue=URL reads the issue there, with the checks of a chosen copy: ${what}`, async (t) => {
+      const hosts = await issueHostsReady(t);
+      const page = await openReader(t);
+      await page.goto(`${hosts.page.url}zop/index.html?issue=${encodeURIComponent(issue(hosts))}`);
+      const check = await nextCheck(page);
+      assert.match(check, says);
+      if (!reads) {
+        assert.equal(await page.$eval("#copy-check", (element) => element.classList.contains("refused")), true);
+        assert.equal(await stateText(page), "Reading the sample issue.", "the sample's run goes on");
+        return;
+      }
+      await page.waitForFunction(() => document.getElementById("state").textContent.startsWith("Reading your copy"),
+                                 {polling: 20});
+      await readEditorial(page, reads());
+    });
+  }
+
+  test("an issue and a place in the address: the place is read in that issue", async (t) => {
+    const hosts = await issueHostsReady(t);
+    const page = await openReader(t);
+    await page.goto(`${hosts.page.url}zop/index.html?issue=/issues/folder/#README.007/2`);
+    await page.waitForFunction(() => document.getElementById("state").textContent.startsWith("Reading your copy"),
+                               {polling: 20});
+    await waitForScreen(page, (s) => titleGone(s) && s.text(3).trimEnd() === "FOLDER LINE 22" &&
+                                     s.text(25).trim() === EndPrompt, "the folder's editorial, page 2");
+    assert.equal(await page.evaluate(() => location.search + location.hash), "?issue=/issues/folder/#README.007/2");
+  });
+
+  test("the files button says that it takes a ZIP archive", async (t) => {
+    const page = await startReader(t);
+    const button = await page.$eval('button[data-opens="files"]', (element) =>
+      ({text: element.textContent, title: element.title, name: element.getAttribute("aria-label")}));
+    assert.match(button.text, /\bZIP\b/, "its label");
+    assert.match(button.title, /ZIP archive/, "its title");
+    assert.match(button.name, /ZIP archive/, "its name");
   });
 });
 

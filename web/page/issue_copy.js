@@ -24,7 +24,7 @@ var choice = 0;  // the latest choice; an older one still being read is dropped
 
 // A name of one of the ten in any case, by the program's rule.
 /** @param {string} name */
-function isIssueName(name) {
+export function isIssueName(name) {
   return IssueFiles.some(function (wanted) { return betterNameFor(wanted, name, null); });
 }
 
@@ -94,17 +94,19 @@ function clearOwnFolder() {
 }
 
 // Reads the picked files and starts a run on them, unless a newer choice
-// came meanwhile.
-function useIssueFiles(source, picked, thisChoice) {
+// came meanwhile; settled(true) just before the run starts, else
+// settled(false).
+function useIssueFiles(source, picked, thisChoice, settled) {
   say(describe(source, picked), !picked[Editorial]);
-  if (!picked[Editorial]) return Promise.resolve();
+  if (!picked[Editorial]) return Promise.resolve(settled(false));
   var names = IssueFiles.filter(function (name) { return picked[name]; });
   return Promise.all(names.map(function (name) { return picked[name].read(); })).then(function (contents) {
-    if (thisChoice !== choice) return;
+    if (thisChoice !== choice) return settled(false);
     clearOwnFolder();
     names.forEach(function (name, index) {
       program.FS.writeFile(ownFolder + "/" + name, contents[index], {canOwn: true});
     });
+    settled(true);
     startOwnCopy(names.length);
   });
 }
@@ -146,26 +148,50 @@ function fileCandidate(file) {
 }
 
 // One file that is none of the issue's is taken for an archive of it.
-function useOwnCopy(files) {
+// A copy from elsewhere (issue_address.js) gives the words that name it in
+// the check, in place of the file's name or "Your copy", and hears once
+// whether a run on it starts (settled(true)) or not.
+/**
+ * @param {File[]} files
+ * @param {string} [label]
+ * @param {(started: boolean) => void} [settled]
+ */
+export function useOwnCopy(files, label, settled) {
   var thisChoice = ++choice;
+  var told = false;
+  function settledOnce(started) {
+    if (!told && settled) settled(started);
+    told = true;
+  }
   var reading;
   if (files.length === 1 && !isIssueName(files[0].name)) {
     var archive = files[0];
     reading = Archive.entries(archive).then(function (entries) {
       var folder = issueFolderOf(entries);
-      var source = "The archive " + archive.name + (folder ? " (its folder " + folder + ")" : "");
+      var source = "The archive " + (label || archive.name) + (folder ? " (its folder " + folder + ")" : "");
       return useIssueFiles(source, pickIssueFiles(entries.filter(function (entry) {
         return entry.folder === folder;
-      })), thisChoice);
+      })), thisChoice, settledOnce);
     });
   } else {
-    reading = useIssueFiles("Your copy", pickIssueFiles(files.map(fileCandidate)), thisChoice);
+    reading = useIssueFiles(label || "Your copy", pickIssueFiles(files.map(fileCandidate)), thisChoice, settledOnce);
   }
   reading.catch(function (error) {
+    settledOnce(false);
     if (thisChoice !== choice) return;
     var words = error && error.zopWords ? error.message : "it could not be read (" + error.message + ").";
-    say([(files.length === 1 ? files[0].name : "Your copy") + ": not started, because " + words], true);
+    say([(label || (files.length === 1 ? files[0].name : "Your copy")) + ": not started, because " + words], true);
   });
+}
+
+// A copy from elsewhere that could not be fetched: its refusal in words.
+/**
+ * @param {string} label
+ * @param {string} words
+ */
+export function refuseCopy(label, words) {
+  choice++;
+  say([label + ": not started, because " + words], true);
 }
 
 // The files directly in a chosen folder; files in its sub-folders are not

@@ -13,6 +13,8 @@ export interface ProgramFiles {
 export interface PageCalls {
   paint(page: Uint8Array, column: number, row: number, cursorShown: boolean, bells: number): void;
   nextKeyPress(): {key: string; modifiers: number} | null;
+  /** Where the reader is while the program waits: the file in view ("" for none) and its page. */
+  waitingAt(file: string, page: number): void;
   waitForKeyPress(wakeUp: () => void): void;
   sleep(milliseconds: number, wakeUp: () => void): void;
   freshStartAsked(): boolean;
