@@ -9,6 +9,7 @@
 #   test   what `make test` runs besides: the tests, the package and the page
 #   bench  what `make bench` runs besides
 #   ci     what only CI runs: the fuzzing runtime and the aarch64 cross build
+# shellcheck disable=SC2034  # the lists are read by their names (declare -n)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
