@@ -23,14 +23,14 @@ cannot_read='zop: cannot read an issue in'
 mkdir "$work/locked" && chmod 000 "$work/locked"
 touch "$work/plain-file"
 
-# Runs zop with the arguments $@ as the user of the tests, or as nobody when
-# that user is root (root enters any directory). nobody runs a copy in $work,
-# since the build directory may lie where nobody cannot reach it.
+# Runs zop with the arguments $@ as file permissions apply to any user: for
+# root, without the capabilities that let it enter any directory and read any
+# file. Root stays root, so the build folder stays reachable however private
+# the folder it lies in (another user could not even start the program there).
 run_unprivileged() {
   if ((EUID == 0)); then
-    chmod 711 "$work"
-    cp "$zop" "$work/zop" && chmod 755 "$work/zop"
-    setpriv --reuid=nobody --regid=nogroup --clear-groups "$work/zop" "$@"
+    local overrides=-dac_override,-dac_read_search
+    setpriv --inh-caps="$overrides" --bounding-set="$overrides" "$zop" "$@"
   else
     "$zop" "$@"
   fi

@@ -22,14 +22,26 @@ paste_text() {
   zop_tmux paste-buffer -b paste -d -t zop || fail "tmux did not paste"
 }
 
-# The first page of a numbered editorial, untouched.
+# Returns once zop has taken every key sent so far: P, sent after them, opens
+# the print dialogue over the prompt row alone (the rows above it stay as the
+# keys left them) only when its turn comes. $1 names the keys in a failure.
+all_keys_taken() {
+  send p
+  wait_for_row 25 "$choice_prompt" || fail "$1: P sent after them did not open the print dialogue"
+}
+
+# Q closes the print dialogue that all_keys_taken opened.
+close_print_dialogue() {
+  send q
+  wait_for_row 25 "$mid_prompt" || fail "Q did not close the print dialogue"
+}
+
+# Once the keys named $1 are all taken, rows 1 to 24 are still the first page
+# as it showed before them ($first_page).
 check_first_page() {
-  wait_for_row 1 "$status" 2 || fail "$1: the status line changed"
-  wait_for_row 3 'Line 1' 2 || fail "$1: row 3 changed"
-  wait_for_row 23 'Line 21' 2 || fail "$1: row 23 changed"
-  wait_for_row 25 "$mid_prompt" 2 || fail "$1: the prompt changed"
-  [[ -e $work/exit ]] && fail "$1: zop ended"
-  return 0
+  all_keys_taken "$1"
+  [[ $(screen | sed -n 1,24p) == "$first_page" ]] || fail "$1 changed the first page: $(screen)"
+  close_print_dialogue
 }
 
 # --- rows -------------------------------------------------------------------
@@ -43,6 +55,10 @@ random_and_broken_keys() {
   start_zop ESCDELAY=50
   pass_title
   wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
+  local first_page
+  first_page=$(screen | sed -n 1,24p)
+  [[ $(sed -n '1p;3p;23p' <<<"$first_page") == "$status"$'\nLine 1\nLine 21' ]] ||
+    fail "the first page is not the editorial's first 21 lines: $first_page"
 
   local typeable='abdfghijklmnoqrstuvwxyzABDFGHIJKLMNOQRSTUVWXYZ0123456789 !@#$%^&*()-_=+[]{}:,.<>/?|`~'
   local text='' n
@@ -94,8 +110,9 @@ paste_of_100000_page_turns() {
   echo "  100,000 pages turned in $(($(now_ms) - started)) ms"
   wait_for_row 23 'Line 2100021' || fail "page 100,001 is not whole"
   wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt after the paste"
-  sleep 0.5
+  all_keys_taken "the paste"
   [[ $(screen_row 3) == 'Line 2100001' ]] || fail "more pages turned than keys were pasted"
+  close_print_dialogue
   leave_program
 }
 

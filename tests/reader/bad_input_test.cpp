@@ -4,13 +4,11 @@
 // has been dealt with, the exit code, the last message, the printer's bytes.
 #include <gtest/gtest.h>
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -59,7 +57,7 @@ struct BadInputCase {
   std::string Message;  // LastMessage() at the end of the run
   unsigned Bells;
   void (*AtPrinterQuery)() = nullptr;  // run when P asks for the printer's status
-  bool Unprivileged = false;  // root reads any file: run as nobody when root
+  bool PermissionsApply = false;  // run without root's power to read any file
 };
 
 // A failing row names itself instead of dumping its bytes.
@@ -173,38 +171,11 @@ void CheckRow(const BadInputCase& c) {
   }
 }
 
-// Checks the row in a child that has handed the issue directory to nobody
-// and become nobody; the child's failures are printed as they happen.
-void CheckRowAsNobody(const BadInputCase& c, const IssueDirectory& directory) {
-  const passwd* nobody = getpwnam("nobody");
-  ASSERT_NE(nobody, nullptr) << "no user nobody to run the row as";
-  std::fflush(stdout);
-  pid_t child = fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    for (const std::string& path :
-         {directory.Root(), directory.Path("README.007")}) {
-      EXPECT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
-    }
-    EXPECT_EQ(setgroups(0, nullptr), 0);
-    EXPECT_EQ(setgid(nobody->pw_gid), 0);
-    EXPECT_EQ(setuid(nobody->pw_uid), 0);
-    if (!::testing::Test::HasFailure()) CheckRow(c);
-    std::fflush(stdout);
-    _exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the row failed as nobody";
-}
-
 TEST_P(BadInput, EndsAsTheRowSays) {
   const BadInputCase& c = GetParam();
-  if (c.Unprivileged && geteuid() == 0) {
-    CheckRowAsNobody(c, directory);
-  } else {
-    CheckRow(c);
-  }
+  std::optional<FilePermissionsApply> asAnyUser;
+  if (c.PermissionsApply) asAnyUser.emplace();
+  CheckRow(c);
 }
 
 std::string TestName(const ::testing::TestParamInfo<BadInputCase>& info) { return info.param.Id; }

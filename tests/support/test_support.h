@@ -2,6 +2,7 @@
 // current directory, and whole runs of the reader through the test console.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,22 @@ class IssueDirectory {
  private:
   std::string root_;
   std::string previous_;
+};
+
+// While it lives, the calling thread meets file permissions as any user
+// does, root included: the capabilities that override them (reading or
+// writing any file, entering any directory) leave its effective set, kept in
+// its permitted set to come back at the end. Unlike a change of user, the
+// build folder stays reachable however private the folder it lies in.
+class FilePermissionsApply {
+ public:
+  FilePermissionsApply();
+  ~FilePermissionsApply();
+  FilePermissionsApply(const FilePermissionsApply&) = delete;
+  FilePermissionsApply& operator=(const FilePermissionsApply&) = delete;
+
+ private:
+  std::uint32_t effective_[2];  // the effective set before, in capget's two words
 };
 
 // Runs the whole program on the test console with this script of keys, and

@@ -102,11 +102,15 @@ TEST_F(PrintCommand, CutJobEndsCommandGroupBeforeInputEnds) {
       Choose(command);
       EXPECT_EQ(RunBreakingDuringJob(TypedSlowly(job)), 255) << command << " " << job;
       EXPECT_STREQ(LastMessage(), "^C");
-      usleep(400'000);  // longer than the command's sleep
-      EXPECT_FALSE(Exists("end-of-input")) << command << " " << job;
-      pid_t leader = std::stoi("0" + ReadWholeFile(GroupFile));
-      EXPECT_FALSE(GroupLives(leader)) << "the group lives on: " << command << " " << job;
       EXPECT_EQ(JobGroupToEnd, 0);
+      // Ended or not, the group is gone before long: an uncut command sees
+      // the end of its input once its sleep is over, and marks it. Only once
+      // the group is gone does the missing mark show that it was cut.
+      pid_t leader = std::stoi("0" + ReadWholeFile(GroupFile));
+      ASSERT_GT(leader, 0) << "the command noted no process group";
+      for (int moment = 0; moment < 6000 && GroupLives(leader); ++moment) usleep(10'000);
+      ASSERT_FALSE(GroupLives(leader)) << "the group lives on a minute later: " << command << " " << job;
+      EXPECT_FALSE(Exists("end-of-input")) << command << " " << job;
     }
   }
 }
