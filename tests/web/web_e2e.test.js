@@ -742,6 +742,11 @@ sideBySide("every reader", {concurrency: true}, () => {
 // Fixtures and downloads go under the build folder, beside the timing log.
 const workDir = path.join(path.dirname(timingLog), "web-e2e-files");
 const archiveDir = path.join(workDir, "archives");
+// The archives that the terminal's reader is held to as well, and what
+// reading each must give (tests/support/archive_table.tsv).
+const tableDir = path.join(workDir, "archive-table");
+const archiveTable = fs.readFileSync(path.join(sourceDir, "tests/support/archive_table.tsv"), "utf8").split("\n")
+    .filter((line) => line.trim() && !line.startsWith("#")).map((line) => line.split("\t"));
 
 function freshFolder(name) {
   const folder = path.join(workDir, name);
@@ -763,7 +768,8 @@ async function chooseFiles(page, files) {
   return folder;
 }
 
-const chooseArchive = async (page, name) => (await page.$("#files")).uploadFile(path.join(archiveDir, name));
+const chooseArchive = async (page, name, folder = archiveDir) =>
+  (await page.$("#files")).uploadFile(path.join(folder, name));
 
 // The check of the copy once it differs from the one before.
 async function nextCheck(page, before = "") {
@@ -807,10 +813,11 @@ async function waitForDownload(folder, name) {
 
 sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, () => {
   before(() => {
-    freshFolder("archives");
-    const made = spawnSync("python3", [path.join(__dirname, "make_zip_fixtures.py"), path.join(sourceDir, "issue"),
-                                       archiveDir]);
-    assert.equal(made.status, 0, String(made.stderr));
+    for (const [script, folder] of [[path.join(__dirname, "make_zip_fixtures.py"), "archives"],
+                                    [path.join(sourceDir, "tests/support/make_archive_table.py"), "archive-table"]]) {
+      const made = spawnSync("python3", [script, path.join(sourceDir, "issue"), freshFolder(folder)]);
+      assert.equal(made.status, 0, String(made.stderr));
+    }
   });
 
   test("an own copy is read whatever the case of its names: the exact name first, then code-unit order",
@@ -860,6 +867,16 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
                  "Missing: FILE1.007, FILE3.007, FILE4.007, FILE5.007, FILE6.007, CONTACT.007, DISTRIB.007 " +
                  "and BBSLIST.FRM.");
     await readEditorial(page, "FOLDER");
+
+    // A folder called README.007 is no file: readme.007 stands for it.
+    const kinds = freshFolder("folder-kinds");
+    fs.mkdirSync(path.join(kinds, "README.007"));
+    fs.writeFileSync(path.join(kinds, "README.007", "README.007"), editorialOf("IN THE FOLDER"));
+    fs.writeFileSync(path.join(kinds, "readme.007"), editorialOf("LOWER CASE"));
+    await (await page.$("#folder")).uploadFile(kinds);
+    check = await nextCheck(page, check);
+    assert.match(check, /^Your copy: 1 of the issue's ten files were found; .*\nFound: README\.007 \(as readme\.007\)\./);
+    await readEditorial(page, "LOWER CASE");
 
     const archiveFolder = freshFolder("folder-of-an-archive");
     fs.copyFileSync(path.join(archiveDir, "top-deflated.zip"), path.join(archiveFolder, "ZOP7.ZIP"));
@@ -952,13 +969,16 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
       ["encrypted.zip", /^encrypted\.zip: not started, because it holds an encrypted entry, “README\.007”; the page/],
       ["encrypted-other.zip", /because it holds an encrypted entry, “PASSWORD\.TXT”; the page opens no encrypted/],
       ["over-total.zip", /because its entries would unpack to more than 1 GiB in all, the limit for one archive\.$/],
-      ["over-limit.zip", /because “README\.007” in it would unpack to 314572800 bytes, over the limit of 256 MiB/],
-      ["bomb.zip", /^bomb\.zip: not started, because “README\.007” in it is damaged: it does not unpack to its recorded size\.$/],
+      ["over-limit.zip", /because “README\.007” in it would unpack to more than 256 MiB, the limit for one file\.$/],
+      ["bomb.zip", /^bomb\.zip: not started, because “README\.007” in it would unpack to more than 256 MiB, the limit/],
       ["dot-dot.zip", /because it holds an entry named “\.\.\/evil\.txt”, which leads outside the archive; such names are never followed\.$/],
       ["absolute.zip", /because it holds an entry named “\/etc\/\\u001b\[2Jevil\.txt”, which leads outside/],
       ["drive-digit.zip", /because it holds an entry named “1:EVIL\.TXT”, which leads outside the archive/],
       ["bzip2.zip", /because “README\.007” in it is packed with method 12, which the page cannot unpack/],
       ["two-folders.zip", /because README\.007 is in more than one of its folders \(A\/ and B\/\), so it is not clear/],
+      // Folder names shown as entry names are, their hidden characters escaped.
+      ["two-folders-hidden-names.zip",
+       /more than one of its folders \(A\\u202etxt\.exe\/ and B\\u001b\[2J\\u0007\/\), so it is not clear/],
       ["no-editorial.zip", /^The archive no-editorial\.zip: not started, because it has no README\.007.*\nFound: FILE1\.007, .*\nMissing: README\.007\.$/s],
     ];
     let check = "";
@@ -968,6 +988,47 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
       assert.match(check, words, archive);
       assert.ok(atMenu(await screenOf(page)), `${archive}: the run goes on at the menu`);
       assert.equal(await stateText(page), "Reading the sample issue.", archive);
+    }
+  });
+
+  test("a folder's name in the notice is shown as entry names are: hidden characters escaped, cut at 255 bytes",
+       async (t) => {
+    const page = await startAtMenu(t);
+    await chooseArchive(page, "long-folder-name.zip");
+    const check = await nextCheck(page);
+    assert.equal(check.split("\n")[0], "The archive long-folder-name.zip (its folder \\u202e" + "x".repeat(246) +
+                 "...): all ten files of the issue were found.");
+    await readEditorial(page, issueLines(sampleFile("README.007"))[0].toString("latin1").trimEnd());
+  });
+
+  // The same table runs through the terminal's reader
+  // (tests/terminal/archive_table_test.cpp).
+  test("the archives of the shared table are read or refused as the table says", async (t) => {
+    const page = await startAtMenu(t);
+    const refusalWords = {
+      "damaged": /because (the archive is damaged|“[^”]*” in it is damaged)/,
+      "not-read": /because it is a ZIP archive in several parts or in the ZIP64 form, which the page does not read\.$/,
+      "not-an-archive": /because it is not a ZIP archive, nor one of the issue's files/,
+      "too-many-entries": /because it holds \d+ entries, more than the 10000 of the limit for one archive\.$/,
+      "entry-too-large": /because “[^”]*” in it would unpack to more than 256 MiB, the limit for one file\.$/,
+    };
+    let check = "";
+    for (const [archive, outcome] of archiveTable) {
+      await chooseArchive(page, archive, tableDir);
+      check = await nextCheck(page, check);
+      const [verdict, what] = [outcome.slice(0, outcome.indexOf(" ")), outcome.slice(outcome.indexOf(" ") + 1)];
+      if (verdict === "refused") {
+        assert.ok(refusalWords[what], `a kind of refusal the test knows: ${what}`);
+        assert.match(check, new RegExp(`^${archive.replace(/\./g, "\\.")}: not started, ` +
+                                       refusalWords[what].source), archive);
+        assert.ok(atMenu(await screenOf(page)), `${archive}: the run goes on at the menu`);
+      } else {
+        assert.equal(verdict, "reads", archive);
+        assert.ok(!check.includes("not started"), `${archive}: ${check}`);
+        await readEditorial(page, what);
+        await page.keyboard.press("e");
+        await waitForScreen(page, atMenu, `the menu of ${archive}`);
+      }
     }
   });
 
