@@ -3,12 +3,13 @@
 zipfile from the sample issue: the archives that the terminal's reader and
 the page's are both held to, each with the outcome the table gives it.
 
-Usage: make_archive_table.py ISSUE_DIR OUTPUT_DIR
+Usage: make_archive_table.py ISSUE_DIR OUTPUT_DIR [FILE...]  (all of them by default)
 """
 import gzip
 import os
 import struct
 import sys
+import zipfile
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -87,50 +88,67 @@ def one_stream(path, names, text, size):
     open(path, "wb").write(local + directory + end)
 
 
-def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    files = issue(sys.argv[1])
-    out = sys.argv[2]
-    os.makedirs(out, exist_ok=True)
+def makers(files):
+    """What writes each archive of the table, by its file name: a function of
+    the path to write."""
     top = list(files.items())
-    at = lambda name: os.path.join(out, name)
     editorial = lambda text: [("README.007", text + b"\r\n")] + top[1:]
     empty_files = lambda count: [(f"many/{n}", b"") for n in range(count)]
     notes = b"Notes of the editors.\r\n"
     lower_case = [("readme.007", b"EDITORIAL IN LOWER CASE\r\n"), ("sub/README.007", b"SUB-FOLDER\r\n")]
 
-    write_zip(at("crc-error-outside-the-issue-folder.zip"), top + [("other/NOTES.TXT", notes)], 0)
-    rewrite(at("crc-error-outside-the-issue-folder.zip"), flip_byte_of(notes, 3))
-    write_zip(at("crc-error-beside-the-issue-files.zip"), top + [("NOTES.TXT", notes)], 0)
-    rewrite(at("crc-error-beside-the-issue-files.zip"), flip_byte_of(notes, 3))
-    write_zip(at("end-record-counts-fewer.zip"), top + [("NOTES.TXT", notes)])
-    rewrite(at("end-record-counts-fewer.zip"), set_end_count(10))
-    write_zip(at("end-record-counts-more.zip"), top + [("NOTES.TXT", notes)])
-    rewrite(at("end-record-counts-more.zip"), set_end_count(12))
-    write_zip(at("zip64-end.zip"), top)
-    rewrite(at("zip64-end.zip"), make_zip64_end)
-    write_zip(at("several-parts.zip"), top)
-    rewrite(at("several-parts.zip"), set_end_parts(1))
-    write_zip(at("zip-inside-gzip.zip"), top)
-    with open(at("zip-inside-gzip.zip"), "rb") as plain, open(at("zip-inside-gzip.zip.gz"), "wb") as packed:
-        packed.write(gzip.compress(plain.read(), compresslevel=0, mtime=0))
-    os.remove(at("zip-inside-gzip.zip"))
+    def changed(entries, change, method=zipfile.ZIP_DEFLATED):
+        def make(path):
+            write_zip(path, entries, method)
+            rewrite(path, change)
+        return make
 
-    write_zip(at("one-entry-over-the-cap.zip"), top + empty_files(10001 - len(top)), 0)
-    write_zip(at("entries-at-the-cap.zip"), editorial(b"EDITORIAL AT THE CAP") + empty_files(10000 - len(top)), 0)
+    def inside_gzip(path):
+        write_zip(path + ".zip", top)
+        with open(path + ".zip", "rb") as plain, open(path, "wb") as packed:
+            packed.write(gzip.compress(plain.read(), compresslevel=0, mtime=0))
+        os.remove(path + ".zip")
 
-    write_zip(at("entry-over-the-limit-as-unpacked.zip"), top + [("other/ZEROS.BIN", 300 * MiB)])
-    patch_entry(at("entry-over-the-limit-as-unpacked.zip"), "other/ZEROS.BIN", set_sizes(1000))
-    one_stream(at("eleven-names-one-stream.zip"), ISSUE_FILES + ["EXTRA.BIN"], b"ONE STREAM\r\n", 100 * MiB)
+    def over_the_limit_as_unpacked(path):
+        write_zip(path, top + [("other/ZEROS.BIN", 300 * MiB)])
+        patch_entry(path, "other/ZEROS.BIN", set_sizes(1000))
 
-    write_zip(at("readme-as-a-folder-entry.zip"), [("README.007/", b"")] + lower_case)
-    write_zip(at("readme-as-a-folder-by-its-mode.zip"), [(unix_entry("README.007", 0o40755), b"")] + lower_case)
-    write_zip(at("readme-as-a-symbolic-link.zip"), [(unix_entry("README.007", 0o120777), b"missing")] + lower_case)
+    return {
+        "crc-error-outside-the-issue-folder.zip":
+            changed(top + [("other/NOTES.TXT", notes)], flip_byte_of(notes, 3), zipfile.ZIP_STORED),
+        "crc-error-beside-the-issue-files.zip":
+            changed(top + [("NOTES.TXT", notes)], flip_byte_of(notes, 3), zipfile.ZIP_STORED),
+        "end-record-counts-fewer.zip": changed(top + [("NOTES.TXT", notes)], set_end_count(10)),
+        "end-record-counts-more.zip": changed(top + [("NOTES.TXT", notes)], set_end_count(12)),
+        "zip64-end.zip": changed(top, make_zip64_end),
+        "several-parts.zip": changed(top, set_end_parts(1)),
+        "zip-inside-gzip.zip.gz": inside_gzip,
+        "one-entry-over-the-cap.zip":
+            lambda path: write_zip(path, top + empty_files(10001 - len(top)), zipfile.ZIP_STORED),
+        "entries-at-the-cap.zip":
+            lambda path: write_zip(path, editorial(b"EDITORIAL AT THE CAP") + empty_files(10000 - len(top)),
+                                   zipfile.ZIP_STORED),
+        "entry-over-the-limit-as-unpacked.zip": over_the_limit_as_unpacked,
+        "eleven-names-one-stream.zip":
+            lambda path: one_stream(path, ISSUE_FILES + ["EXTRA.BIN"], b"ONE STREAM\r\n", 100 * MiB),
+        "readme-as-a-folder-entry.zip": lambda path: write_zip(path, [("README.007/", b"")] + lower_case),
+        "readme-as-a-folder-by-its-mode.zip":
+            lambda path: write_zip(path, [(unix_entry("README.007", 0o40755), b"")] + lower_case),
+        "readme-as-a-symbolic-link.zip":
+            lambda path: write_zip(path, [(unix_entry("README.007", 0o120777), b"missing")] + lower_case),
+    }
 
-    made, listed = sorted(name for name in os.listdir(out)), sorted(table_files())
-    if made != listed:
-        sys.exit(f"made {made}, the table lists {listed}")
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    make = makers(issue(sys.argv[1]))
+    out = sys.argv[2]
+    if sorted(make) != sorted(table_files()):
+        sys.exit(f"this script makes {sorted(make)}, the table lists {sorted(table_files())}")
+    os.makedirs(out, exist_ok=True)
+    for name in sys.argv[3:] or make:
+        make[name](os.path.join(out, name))
 
 
 main()
