@@ -28,7 +28,21 @@ std::string BinaryFile(std::uint64_t bytes);
 // A file that is one line of the given length, then CR LF. Returns its path.
 std::string OneLineFile(std::uint64_t bytes);
 
-// A ZIP archive (deflated) of the issue ZOP is measured on: the file as
-// FILE1.007 and the three-line README.007 of MakeIssueDirectory. Returns its
-// path.
-std::string IssueArchiveOf(const std::string& file);
+// The archive forms the issue is measured in.
+enum class BenchForm { Zip, TarGz, SevenZip };
+
+// An archive (a deflated ZIP unless told) of the issue ZOP is measured on:
+// the file as FILE1.007 and the three-line README.007 of MakeIssueDirectory.
+// Returns its path.
+std::string IssueArchiveOf(const std::string& file, BenchForm form = BenchForm::Zip);
+
+// Hostile archives, each generated once:
+// a ZIP of the issue's editorial and count entries of zeros each 1 MiB short
+// of 256 MiB, whose headers state no size, its end record spoilt so that it
+// reads only as a stream;
+std::string StreamedZeroZip(int count);
+// a 7z of the editorial and count empty entries;
+std::string ManyEntrySevenZip(std::uint64_t count);
+// a tar.xz of the editorial, 1015 MiB of zeros in five entries, then a
+// numbered FILE1.007.
+std::string ZerosBeforeFileOneTarXz();

@@ -34,7 +34,8 @@ bool FindAll() {
          Find("archive_read_set_skip_callback", Archive.SetSkipCallback) &&
          Find("archive_read_open1", Archive.Open) &&
          Find("archive_read_next_header", Archive.NextHeader) &&
-         Find("archive_read_data", Archive.ReadData) &&
+         Find("archive_read_data", Archive.ReadData) && Find("archive_format", Archive.Format) &&
+         Find("archive_filter_code", Archive.FilterCode) &&
          Find("archive_error_string", Archive.ErrorString) &&
          Find("archive_errno", Archive.ErrorNumber) && Find("archive_set_error", Archive.SetError) &&
          Find("archive_entry_pathname", Archive.EntryPathname) &&

@@ -25,6 +25,8 @@ struct ArchiveLibrary {
   decltype(&archive_read_open1) Open;
   decltype(&archive_read_next_header) NextHeader;
   decltype(&archive_read_data) ReadData;
+  decltype(&archive_format) Format;
+  decltype(&archive_filter_code) FilterCode;
   decltype(&archive_error_string) ErrorString;
   decltype(&archive_errno) ErrorNumber;
   decltype(&archive_set_error) SetError;

@@ -49,9 +49,10 @@ termios ModesForKeys(termios modes) {
 }
 
 // Attributes off, the cursor shown, the main screen: written on every way
-// out, the ending signals' included, so made once beforehand.
+// out, the ending signals' and the faults' included, so made once
+// beforehand, whatever their length.
 void PrepareLeavingBytes(const TerminalDescription& terminal) {
-  char bytes[256];
+  static char bytes[LeavingBytesRoom];
   FrameBuffer leave = {bytes, sizeof bytes, 0, nullptr};
   AppendLeaveScreen(terminal, leave);
   PrepareLeaving(ShellModes, bytes, leave.Count);

@@ -13,6 +13,7 @@ namespace {
 void AppendSpilling(FrameBuffer& frame, const char* bytes, std::size_t count) {
   while (count > 0) {
     if (frame.Count == frame.Capacity) {
+      if (frame.Spill == nullptr) return;  // a buffer of fixed room: the rest is dropped
       frame.Spill(frame.Bytes, frame.Count);
       frame.Count = 0;
     }

@@ -14,7 +14,7 @@
 #include "terminal/forms.h"
 
 // A frame's bytes. One that outgrows the buffer hands over what it holds so
-// far (Spill) and goes on.
+// far (Spill) and goes on; without a Spill, what does not fit is dropped.
 struct FrameBuffer {
   char* Bytes;
   std::size_t Capacity;

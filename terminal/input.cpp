@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "dos/console.h"
@@ -12,6 +13,7 @@
 #include "dos/program_end.h"
 #include "terminal/backend.h"
 #include "terminal/clock.h"
+#include "terminal/escape_delay.h"
 #include "terminal/key_decoder.h"
 #include "terminal/render.h"
 #include "terminal/signals.h"
@@ -19,8 +21,8 @@
 namespace {
 
 // A lone Esc is told from the start of an escape sequence by the time that
-// passes without another byte.
-constexpr long long EscapeDelayUs = 50'000;
+// passes without another byte (ESCDELAY, read as the terminal is taken).
+long long EscapeDelayUs = 0;
 
 // The most codes one key puts in the queue (0 and a scan code).
 constexpr std::size_t LongestKeyCodes = 2;
@@ -101,7 +103,10 @@ bool KeyQueued() { return KeyQueueRoom() < KeyQueueCapacity; }
 
 }  // namespace
 
-void ResetTerminalInput() { PendingCount = 0; }
+void ResetTerminalInput() {
+  PendingCount = 0;
+  EscapeDelayUs = EscapeDelayMs(std::getenv("ESCDELAY")) * 1000LL;
+}
 
 void PollTerminalInput() { ServeInput(0); }
 

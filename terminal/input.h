@@ -3,7 +3,8 @@
 // Waiting never spins: it blocks in poll until input, a signal or a deadline.
 #pragma once
 
-// Forgets any bytes kept from an earlier run.
+// Forgets any bytes kept from an earlier run, and reads the Esc delay
+// (terminal/escape_delay.h) from ESCDELAY.
 void ResetTerminalInput();
 
 // Queues the keys that are ready, without waiting.

@@ -18,21 +18,33 @@ int Folder = -1;
 // without case.
 constexpr std::size_t NameBytes = 16;
 
+// A regular file, or a link to one: what DOS would see as a file. Looked at
+// without opening, so that a FIFO cannot hang it.
+NameKind KindOf(const char* name) {
+  struct stat status;
+  return fstatat(Folder, name, &status, 0) == 0 && S_ISREG(status.st_mode) ? NameKind::RegularFile
+                                                                          : NameKind::NoFile;
+}
+
 // The name in the folder that stands for wanted by the case rule, into
 // chosen; false when there is none. The folder's entries are read through a
 // fixed buffer, in the order the file system gives them: the rule does not
-// depend on it.
+// depend on it. The exact name, when it is a file, is taken without a search.
 bool NameInFolder(const char* wanted, char (&chosen)[NameBytes]) {
   alignas(dirent64) static char entries[16 * 1024];
+  if (std::strlen(wanted) >= NameBytes || std::strchr(wanted, '/') != nullptr) return false;
+  std::strcpy(chosen, wanted);
+  if (KindOf(wanted) == NameKind::RegularFile) return true;
   bool found = false;
-  if (std::strlen(wanted) >= NameBytes || lseek(Folder, 0, SEEK_SET) != 0) return false;
+  if (lseek(Folder, 0, SEEK_SET) != 0) return false;
   for (;;) {
     ssize_t count = getdents64(Folder, entries, sizeof entries);
     if (count <= 0) return found;
     for (ssize_t at = 0; at < count;) {
       const dirent64* entry = reinterpret_cast<const dirent64*>(entries + at);
       at += entry->d_reclen;
-      if (BetterNameFor(wanted, entry->d_name, found ? chosen : nullptr)) {
+      if (SameNameIgnoringCase(wanted, entry->d_name) &&
+          BetterNameFor(wanted, entry->d_name, KindOf(entry->d_name), found ? chosen : nullptr)) {
         std::strcpy(chosen, entry->d_name);  // as long as wanted
         found = true;
       }
@@ -40,19 +52,12 @@ bool NameInFolder(const char* wanted, char (&chosen)[NameBytes]) {
   }
 }
 
-// Non-blocking, so that a FIFO in the place of a file cannot hang the open.
-int OpenInFolder(const char* name) {
-  return openat(Folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-}
-
+// Non-blocking, so that a FIFO put in the place of a file since it was looked
+// at cannot hang the open.
 int Open(const char* name) {
-  if (std::strchr(name, '/') != nullptr) return -1;
-  int descriptor = OpenInFolder(name);
   char chosen[NameBytes];
-  if (descriptor < 0 && errno == ENOENT && NameInFolder(name, chosen) &&
-      std::strcmp(chosen, name) != 0) {
-    descriptor = OpenInFolder(chosen);
-  }
+  if (!NameInFolder(name, chosen)) return -1;
+  int descriptor = openat(Folder, chosen, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (descriptor < 0) return -1;
   struct stat status;
   if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||

@@ -1,7 +1,9 @@
 // The issue's files in a folder of the host. A name is looked up as DOS
-// finds it, whatever its case (dos/name_case.h); only regular files
-// directly in the folder open, and a FIFO or device in a file's place can
-// neither open nor hang the open. A handle is the file's descriptor.
+// finds it, whatever its case (dos/name_case.h): only regular files directly
+// in the folder (a link to one too) count, so that a folder, a FIFO, a device
+// or a dangling link in a file's place gives way to the name in another case,
+// and none of them can open or hang the open. A handle is the file's
+// descriptor.
 #pragma once
 
 #include "dos/issue_files.h"

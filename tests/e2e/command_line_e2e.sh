@@ -53,6 +53,8 @@ rows=(
   "option_with_escapes|\$'-\\e[2J\\a'|201||zop: unknown option '-\\\\033[2J\\\\007'\\n$usage"
   "argument_with_c1_and_no_utf8|--help \$'\\xc2\\x9b\\x9b\\xff'|201||zop: unexpected argument '\\\\302\\\\233\\\\233\\\\377'\\n$usage"
   "two_directories|$work/issue $work/issue|201||zop: unexpected argument '$work/issue'\\n$usage"
+  "options_ended|-- --help|202||$cannot_read '--help': No such file or directory"
+  "options_ended_then_two|-- $work/issue $work/issue|201||zop: unexpected argument '$work/issue'\\n$usage"
   "missing_directory|$work/nowhere|202||$cannot_read '$work/nowhere': No such file or directory"
   "empty_argument|''|202||$cannot_read '': No such file or directory"
   "a_file|$work/plain-file|203||$cannot_read '$work/plain-file': neither a folder nor an archive of a kind zop reads (ZIP, 7z, tar, tar.gz, tar.bz2, tar.xz): 'Unrecognized archive format'"

@@ -321,4 +321,12 @@ TEST_F(TerminalFrame, LeaveResetsLooksShowsCursorNoPadding) {
   EXPECT_EQ(std::string(Frame.Bytes, Frame.Count), "\033[m\033[39;49m\033[?25h\033[?1049l");
 }
 
+// A buffer without Spill keeps what fits and drops the rest, unharmed.
+TEST_F(TerminalFrame, BufferWithoutSpillKeepsWhatFits) {
+  Frame.Spill = nullptr;
+  Frame.Capacity = 10;
+  AppendLeaveScreen(Description, Frame);
+  EXPECT_EQ(std::string(Frame.Bytes, Frame.Count), "\033[m\033[39;49");
+}
+
 }  // namespace

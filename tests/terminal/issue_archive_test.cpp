@@ -13,16 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "dos/console.h"
 #include "dos/issue_files.h"
 #include "support/test_archives.h"
 #include "support/test_support.h"
 #include "terminal/issue_archive.h"
+#include "reader/reader_run.h"
+#include "terminal/printer_device.h"
+#include "dos/program_end.h"
 
 namespace {
 
-const char* const IssueNames[] = {"README.007", "FILE1.007",   "FILE2.007",  "FILE3.007",
-                                  "FILE4.007",  "FILE5.007",   "FILE6.007",  "CONTACT.007",
-                                  "DISTRIB.007", "BBSLIST.FRM"};
+const auto& IssueNames = IssueFileNames;
 
 std::string SampleFile(const char* name) {
   return ReadWholeFile(std::string(ZOP_SOURCE_DIR "/issue/") + name);
@@ -160,7 +162,7 @@ TEST(IssueArchive, BadArchivesAreRefusedWithNothingWritten) {
       {"text file", ArchiveProblem::NotAnArchive, ""},
       {"empty file", ArchiveProblem::NotAnArchive, ""},
       {"truncated tar.gz", ArchiveProblem::Damaged, ""},
-      {"truncated zip", ArchiveProblem::Damaged, ""},
+      {"truncated zip", ArchiveProblem::Damaged, "README.007"},  // its data cut short
       {"damaged deflate data", ArchiveProblem::Damaged, "README.007"},
       {"encrypted entry", ArchiveProblem::EncryptedEntry, "README.007"},
       {"no README.007", ArchiveProblem::NoEditorial, ""},
@@ -243,6 +245,120 @@ TEST(IssueArchive, DamageFoundMidReadIsAnInputOutputError) {
     EXPECT_EQ(result, -EIO) << c.form.Name;
     CloseIssueFile(handle);
   }
+}
+
+// An archive changed after the start, before a file is opened: the file
+// opens from the index, and its first read finds the change, an error of
+// the read (the reader's "Runtime error 5"), not a missing file.
+TEST(IssueArchive, ChangeFoundAtTheFirstReadIsAnInputOutputError) {
+  const std::string editorial = SampleFile("README.007");
+  const struct {
+    const char* name;
+    void (*change)(const std::string& path);
+  } cases[] = {
+      {"cut short", [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 100), 0); }},
+      {"written over", [](const std::string& path) {
+         int file = open(path.c_str(), O_WRONLY);
+         ASSERT_EQ(pwrite(file, "junk", 4, 0), 4);
+         close(file);
+       }},
+      {"grown", [](const std::string& path) {
+         int file = open(path.c_str(), O_WRONLY | O_APPEND);
+         ASSERT_EQ(write(file, "more", 4), 4);
+         close(file);
+       }},
+  };
+  for (const auto& c : cases) {
+    for (const ArchiveForm& form : {IssueArchiveForms[0], IssueArchiveForms[4]}) {
+      IssueDirectory directory;
+      std::string path = directory.Path("issue.archive");
+      WriteArchive(path, form, SampleIssueEntries("", false));
+      ArchiveRefusal refusal;
+      ASSERT_TRUE(OpenArchive(path, refusal)) << form.Name;
+      c.change(path);
+      int handle = OpenIssueFile("FILE1.007");
+      ASSERT_GE(handle, 0) << c.name << ", " << form.Name;
+      EXPECT_EQ(IssueFileSize(handle), static_cast<std::int64_t>(SampleFile("FILE1.007").size()));
+      std::uint8_t block[100];
+      EXPECT_EQ(ReadIssueFile(handle, block, sizeof block), -EIO) << c.name << ", " << form.Name;
+      CloseIssueFile(handle);
+      CloseIssueArchive();
+    }
+  }
+}
+
+// Issue-like names in more folders than the start keeps apart: the issue's
+// folder, found last, is read for its own, and its files are those read.
+TEST(IssueArchive, IssueFolderBehindManyOthersIsFound) {
+  std::vector<ArchiveEntry> entries;
+  for (int folder = 0; folder < 40; ++folder) {
+    entries.push_back({"old" + std::to_string(folder) + "/FILE1.007", "not the issue's"});
+  }
+  auto issue = SampleIssueEntries("zop7/", false);
+  entries.insert(entries.end(), issue.begin(), issue.end());
+  for (const ArchiveForm& form : {IssueArchiveForms[0], IssueArchiveForms[4]}) {
+    IssueDirectory directory;
+    std::string path = directory.Path("issue.archive");
+    WriteArchive(path, form, entries);
+    ArchiveRefusal refusal;
+    ASSERT_TRUE(OpenArchive(path, refusal)) << form.Name << ": " << refusal.Detail;
+    for (const char* name : IssueNames) {
+      EXPECT_EQ(ReadIssueFileThrough(name).value_or("(does not open)"), SampleFile(name))
+          << form.Name << ": " << name;
+    }
+    CloseIssueArchive();
+  }
+}
+
+// The break key pressed while the one reader passes over a long entry to
+// reach FILE1.007 (after A at the menu) ends the run there: the console is
+// served inside the archive's reads, so the article's first page never
+// comes. Ctrl+Z is served on the same path (ServiceSignals).
+bool BreakWhenFileOneIsOpened = false;
+
+void PollBreakingAtFileOne() {
+  if (BreakWhenFileOneIsOpened && RowText(Screen, 1).find("FILE1.007") != std::string::npos) {
+    BreakRequested = 1;
+  }
+  TestConsoleBackend.PollInput();
+}
+
+TEST(IssueArchive, BreakKeyActsWhileALongEntryIsPassedOver) {
+  auto entries = SampleIssueEntries("", false);
+  entries[0].Bytes = "A short editorial.\r\n";
+  entries[1].Bytes = NumberedLines(40);  // FILE1.007, after the zeros
+  entries.insert(entries.begin() + 1, {"ZEROS.BIN", "", ArchiveEntry::File, 8 * ArchiveServiceBytes});
+  IssueDirectory directory;
+  std::string path = directory.Path("issue.tar.xz");
+  WriteArchive(path, IssueArchiveForms[6], entries);
+  static const ConsoleBackend breaking = {TestConsoleBackend.Render, PollBreakingAtFileOne,
+                                          TestConsoleBackend.WaitForInput, TestConsoleBackend.Pause,
+                                          TestConsoleBackend.KeyRead};
+  for (bool breaking_run : {false, true}) {
+    ArchiveRefusal refusal;
+    ASSERT_TRUE(OpenArchive(path, refusal)) << refusal.Detail;
+    BreakWhenFileOneIsOpened = breaking_run;
+    // As the menu's tests type them: the title's key, E at the editorial's
+    // end, A once the menu waits, and a key read at the article's first page.
+    LoadScript({{5100, ' '}, {6100, 'E'}, {7100, 'A'}, {8100, 'E'}});
+    int exitCode = RunReader(breaking, TerminalPrinterPort);
+    bool pageShown = false;
+    for (const auto& shown : TestConsole.KeyReads) {
+      pageShown = pageShown || RowText(shown.Model, 3).find("Line 1") != std::string::npos;
+    }
+    if (breaking_run) {
+      EXPECT_EQ(exitCode, 255);
+      EXPECT_STREQ(LastMessage(), "^C");
+      EXPECT_FALSE(pageShown) << "the break waited for the page";
+    } else {
+      EXPECT_TRUE(pageShown) << "FILE1.007 was not viewed";
+
+
+
+    }
+    CloseIssueArchive();
+  }
+  BreakWhenFileOneIsOpened = false;
 }
 
 }  // namespace

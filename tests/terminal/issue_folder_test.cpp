@@ -38,18 +38,17 @@ TEST(IssueFolder, FindsEachNameByTheCaseRule) {
   }
 }
 
-// What is refused by its exact name stays refused: a name in another case
-// is not tried in its place. Nothing but a regular file opens, and a FIFO
-// does not hang the open.
-TEST(IssueFolder, RefusesWhatIsNoRegularFileInAnyCase) {
+// Nothing but a regular file (or a link to one) opens, a FIFO does not hang
+// the open, and no name reaches into a folder below.
+TEST(IssueFolder, OpensNothingButRegularFiles) {
   IssueDirectory directory;
-  ASSERT_EQ(std::system("mkdir README.007 && echo other > readme.007 && mkfifo file1.007 && "
-                        "ln -s /dev/null file2.007 && mkdir sub && echo x > sub/FILE3.007 && "
-                        "ln -s missing FILE4.007 && echo lower > file4.007"), 0);
-  for (const char* name : {"README.007", "FILE1.007", "FILE2.007", "FILE3.007", "FILE4.007",
-                           "sub/FILE3.007"}) {
+  ASSERT_EQ(std::system("mkfifo FILE1.007 && ln -s /dev/null FILE2.007 && mkdir sub && "
+                        "echo x > sub/FILE3.007 && mkdir FILE4.007 && echo linked > target && "
+                        "ln -s target FILE5.007"), 0);
+  for (const char* name : {"FILE1.007", "FILE2.007", "FILE3.007", "FILE4.007", "sub/FILE3.007"}) {
     EXPECT_FALSE(ReadIssueFileThrough(name).has_value()) << name;
   }
+  EXPECT_EQ(ReadIssueFileThrough("FILE5.007").value_or("(does not open)"), "linked\n");
 }
 
 }  // namespace
