@@ -31,7 +31,8 @@ EMSCRIPTEN_KEEPALIVE int zop_rule_text_bytes() { return static_cast<int>(PageRul
 // chosen < 0: nothing chosen yet; isFile 0: the candidate is a folder or a
 // link, which is no file.
 EMSCRIPTEN_KEEPALIVE int zop_better_name_for(int wanted, int candidate, int isFile, int chosen) {
-  return isFile != 0 && BetterNameFor(At(wanted), At(candidate), At(chosen)) ? 1 : 0;
+  NameKind kind = isFile != 0 ? NameKind::RegularFile : NameKind::NoFile;
+  return BetterNameFor(At(wanted), At(candidate), kind, At(chosen)) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int zop_leads_outside_archive(int name) { return LeadsOutsideArchive(At(name)) ? 1 : 0; }
