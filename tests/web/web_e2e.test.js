@@ -1012,24 +1012,31 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
       "too-many-entries": /because it holds \d+ entries, more than the 10000 of the limit for one archive\.$/,
       "entry-too-large": /because “[^”]*” in it would unpack to more than 256 MiB, the limit for one file\.$/,
     };
+    // What the page made of an archive, in the table's words.
+    const outcomeOf = async (archive, check) => {
+      if (check.includes("not started")) {
+        const kind = Object.keys(refusalWords).find((each) =>
+          new RegExp(`^${archive.replace(/\./g, "\\.")}: not started, ${refusalWords[each].source}`).test(check));
+        assert.ok(atMenu(await screenOf(page)), `${archive}: the run goes on at the menu`);
+        return `refused ${kind || check}`;
+      }
+      await waitForScreen(page, (s) => s.char(25, 8) === 0x5a && !titleGone(s), `the title of ${archive}`);
+      await page.keyboard.press("x");
+      // Its first line, or its end when it is empty.
+      const editorial = await waitForScreen(page, (s) => titleGone(s) &&
+          (s.text(3).trim() !== "" || s.text(25).includes(EndPrompt)), `the editorial of ${archive}`);
+      await page.keyboard.press("e");
+      await waitForScreen(page, atMenu, `the menu of ${archive}`);
+      return `reads ${editorial.text(3).trimEnd()}`;
+    };
     let check = "";
-    for (const [archive, outcome] of archiveTable) {
+    const outcomes = [];
+    for (const [archive] of archiveTable) {
       await chooseArchive(page, archive, tableDir);
       check = await nextCheck(page, check);
-      const [verdict, what] = [outcome.slice(0, outcome.indexOf(" ")), outcome.slice(outcome.indexOf(" ") + 1)];
-      if (verdict === "refused") {
-        assert.ok(refusalWords[what], `a kind of refusal the test knows: ${what}`);
-        assert.match(check, new RegExp(`^${archive.replace(/\./g, "\\.")}: not started, ` +
-                                       refusalWords[what].source), archive);
-        assert.ok(atMenu(await screenOf(page)), `${archive}: the run goes on at the menu`);
-      } else {
-        assert.equal(verdict, "reads", archive);
-        assert.ok(!check.includes("not started"), `${archive}: ${check}`);
-        await readEditorial(page, what);
-        await page.keyboard.press("e");
-        await waitForScreen(page, atMenu, `the menu of ${archive}`);
-      }
+      outcomes.push([archive, await outcomeOf(archive, check)]);
     }
+    assert.deepEqual(outcomes, archiveTable.map(([archive, outcome]) => [archive, outcome]));
   });
 
   test("a print job's notice says what was printed, names its downloads after it, in CP437 and UTF-8", async (t) => {
