@@ -129,6 +129,8 @@ def makers(files):
             lambda path: write_zip(path, editorial(b"EDITORIAL AT THE CAP") + empty_files(10000 - len(top)),
                                    zipfile.ZIP_STORED),
         "entry-over-the-limit-as-unpacked.zip": over_the_limit_as_unpacked,
+        "ten-names-one-stream.zip":
+            lambda path: one_stream(path, ISSUE_FILES, b"ONE STREAM\r\n", 100 * MiB),
         "eleven-names-one-stream.zip":
             lambda path: one_stream(path, ISSUE_FILES + ["EXTRA.BIN"], b"ONE STREAM\r\n", 100 * MiB),
         "readme-as-a-folder-entry.zip": lambda path: write_zip(path, [("README.007/", b"")] + lower_case),

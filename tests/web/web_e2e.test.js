@@ -755,6 +755,38 @@ function freshFolder(name) {
   return folder;
 }
 
+// The resident memory of the browser and all its processes, in bytes.
+function browserRss() {
+  const parents = new Map();
+  for (const pid of fs.readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, "latin1");
+      parents.set(pid, stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const tree = new Set([String(browser.process().pid)]);
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const [pid, parent] of parents) {
+      if (tree.has(parent) && !tree.has(pid)) {
+        tree.add(pid);
+        grown = true;
+      }
+    }
+  }
+  let bytes = 0;
+  for (const pid of tree) {
+    try {
+      bytes += Number(/VmRSS:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/status`, "latin1"))?.[1] || 0) * 1024;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return bytes;
+}
+
 // Chooses files (name: bytes) on the page, from a folder of their own,
 // which it returns.
 let uploads = 0;
@@ -1216,6 +1248,26 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
 });
 
 describe("figures", () => {
+  // The issue's ten names on one stream of 100 MiB, in 100 KB: one entry.
+  test("a ZIP of ten names on one 100 MiB stream: the time to its check, the browser's memory", async (t) => {
+    const folder = freshFolder("one-stream");
+    const made = spawnSync("python3", [path.join(sourceDir, "tests/support/make_archive_table.py"),
+                                       path.join(sourceDir, "issue"), folder, "ten-names-one-stream.zip"]);
+    assert.equal(made.status, 0, String(made.stderr));
+    const page = await startAtMenu(t);
+    const before = browserRss();
+    let most = before;
+    const started = performance.now();
+    await chooseArchive(page, "ten-names-one-stream.zip", folder);
+    const checked = nextCheck(page);
+    for (let done = false; !done;) {
+      done = await Promise.race([checked.then(() => true), sleep(20).then(() => false)]);
+      most = Math.max(most, browserRss());
+    }
+    figures.oneStream = {checkMs: performance.now() - started, mostRssGrowthMiB: (most - before) / 1048576};
+    assert.match(await checked, /^The archive ten-names-one-stream\.zip: 1 of the issue's ten files were found/);
+  });
+
   test("size, start-up and idling, for the timing log", async (t) => {
     // The page readers get: the test build's hooks are no part of it.
     const files = fs.readdirSync(shippedDir).sort();
@@ -1369,6 +1421,8 @@ function writeTimingLog() {
         `${(figures.firstTitleFrameMs || []).slice(1).map(fixed).join(", ")} ms (goal <= 100 ms warm)`,
     `busy share of the main thread at each prompt (goal <= 1%): ${JSON.stringify(percent)}`,
     `whole-file job of a 100 MiB article: ${JSON.stringify(figures.largeJob || {})}`,
+    `a ZIP of ten names on one 100 MiB stream, chosen to its check (measured alone): ` +
+        JSON.stringify(figures.oneStream || {}),
     `deepest stack saved by Asyncify when the program suspends: ${figures.suspendedStackBytes} bytes ` +
         `(ASYNCIFY_STACK_SIZE ${figures.asyncifyStackSize} bytes)`,
     `measured alone, ${figures.alone?.keyToPaintMs.length} keys at 960x780: key to painted page median ` +
