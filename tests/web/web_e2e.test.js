@@ -1023,12 +1023,17 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
     }
   });
 
-  test("a folder's name in the notice is shown as entry names are: hidden characters escaped, cut at 255 bytes",
+  test("the archive's and its folder's names in the notice are shown as entry names are: escaped, cut at 255 bytes",
        async (t) => {
     const page = await startAtMenu(t);
-    await chooseArchive(page, "long-folder-name.zip");
+    // The archive's own name too, a backslash shown as \\ so that no name
+    // passes for an escape.
+    const folder = freshFolder("long-folder-name");
+    const name = "ZOP\u202e7\\u0041.ZIP";
+    fs.copyFileSync(path.join(archiveDir, "long-folder-name.zip"), path.join(folder, name));
+    await chooseArchive(page, name, folder);
     const check = await nextCheck(page);
-    assert.equal(check.split("\n")[0], "The archive long-folder-name.zip (its folder \\u202e" + "x".repeat(246) +
+    assert.equal(check.split("\n")[0], "The archive ZOP\\u202e7\\\\u0041.ZIP (its folder \\u202e" + "x".repeat(246) +
                  "...): all ten files of the issue were found.");
     await readEditorial(page, issueLines(sampleFile("README.007"))[0].toString("latin1").trimEnd());
   });
