@@ -55,7 +55,10 @@ def main():
     for name in ISSUE_FILES[1:6]:
         patch_entry(at("over-total.zip"), name, set_sizes(250 * MiB))
 
+    # README.007's local header names it README.008: which name holds is not
+    # clear, so neither is taken.
     good = open(at("top-deflated.zip"), "rb").read()
+    open(at("names-differ.zip"), "wb").write(good.replace(b"README.007", b"README.008", 1))
     open(at("truncated.zip"), "wb").write(good[:len(good) // 2])
 
     # README.007 deflated, a byte of its compressed data changed.
