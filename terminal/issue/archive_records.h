@@ -5,10 +5,12 @@
 
 #include <cstdint>
 
-// The most entries an archive may hold, in any form, and the most bytes a 7z
-// header may unpack to (libarchive keeps about 130 bytes for each entry, and
-// a 7z entry takes at least 4 bytes of header: some 35 MB at worst).
-constexpr std::uint64_t ArchiveEntryCountLimit = 10000;
+#include "dos/archive_rules.h"
+
+// The most bytes a 7z header may unpack to, beside the most entries an
+// archive may hold, in any form (ArchiveEntryCountLimit): libarchive keeps
+// about 130 bytes for each entry, and a 7z entry takes at least 4 bytes of
+// header: some 35 MB at worst.
 constexpr std::uint64_t SevenZipHeaderLimit = std::uint64_t{1} << 20;
 
 enum class RecordsVerdict {

@@ -972,6 +972,11 @@ sideBySide("every reader", {concurrency: true}, () => {
 // Fixtures and downloads go under the build folder, beside the timing log.
 const workDir = path.join(path.dirname(timingLog), "web-e2e-files");
 const archiveDir = path.join(workDir, "archives");
+// The archives that the terminal's reader is held to as well, and what
+// reading each must give (tests/support/archive_table.tsv).
+const tableDir = path.join(workDir, "archive-table");
+const archiveTable = fs.readFileSync(path.join(sourceDir, "tests/support/archive_table.tsv"), "utf8").split("\n")
+    .filter((line) => line.trim() && !line.startsWith("#")).map((line) => line.split("\t"));
 
 function freshFolder(name) {
   const folder = path.join(workDir, name);
@@ -1001,6 +1006,38 @@ function makeSite(program, source, data, out, entry) {
   assert.equal(run.status, 0, String(run.stderr));
 }
 
+// The resident memory of the browser and all its processes, in bytes.
+function browserRss() {
+  const parents = new Map();
+  for (const pid of fs.readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, "latin1");
+      parents.set(pid, stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const tree = new Set([String(browser.process().pid)]);
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const [pid, parent] of parents) {
+      if (tree.has(parent) && !tree.has(pid)) {
+        tree.add(pid);
+        grown = true;
+      }
+    }
+  }
+  let bytes = 0;
+  for (const pid of tree) {
+    try {
+      bytes += Number(/VmRSS:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/status`, "latin1"))?.[1] || 0) * 1024;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return bytes;
+}
+
 // Chooses files (name: bytes) on the page, from a folder of their own,
 // which it returns.
 let uploads = 0;
@@ -1014,7 +1051,8 @@ async function chooseFiles(page, files) {
   return folder;
 }
 
-const chooseArchive = async (page, name) => (await page.$("#files")).uploadFile(path.join(archiveDir, name));
+const chooseArchive = async (page, name, folder = archiveDir) =>
+  (await page.$("#files")).uploadFile(path.join(folder, name));
 
 // The check of the copy once it differs from the one before.
 async function nextCheck(page, before = "") {
@@ -1071,10 +1109,11 @@ const lastJobBytes = (page) => page.evaluate(() => window.zopPrintJobBytes(windo
 
 sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, () => {
   before(() => {
-    freshFolder("archives");
-    const made = spawnSync("python3", [path.join(__dirname, "make_zip_fixtures.py"), path.join(sourceDir, "issue"),
-                                       archiveDir]);
-    assert.equal(made.status, 0, String(made.stderr));
+    for (const [script, folder] of [[path.join(__dirname, "make_zip_fixtures.py"), "archives"],
+                                    [path.join(sourceDir, "tests/support/make_archive_table.py"), "archive-table"]]) {
+      const made = spawnSync("python3", [script, path.join(sourceDir, "issue"), freshFolder(folder)]);
+      assert.equal(made.status, 0, String(made.stderr));
+    }
   });
 
   test("an own copy is read whatever the case of its names: the exact name first, then code-unit order",
@@ -1124,6 +1163,16 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
                  "Missing: FILE1.007, FILE3.007, FILE4.007, FILE5.007, FILE6.007, CONTACT.007, DISTRIB.007 " +
                  "and BBSLIST.FRM.");
     await readEditorial(page, "FOLDER");
+
+    // A folder called README.007 is no file: readme.007 stands for it.
+    const kinds = freshFolder("folder-kinds");
+    fs.mkdirSync(path.join(kinds, "README.007"));
+    fs.writeFileSync(path.join(kinds, "README.007", "README.007"), editorialOf("IN THE FOLDER"));
+    fs.writeFileSync(path.join(kinds, "readme.007"), editorialOf("LOWER CASE"));
+    await (await page.$("#folder")).uploadFile(kinds);
+    check = await nextCheck(page, check);
+    assert.match(check, /^Your copy: 1 of the issue's ten files were found; .*\nFound: README\.007 \(as readme\.007\)\./);
+    await readEditorial(page, "LOWER CASE");
 
     const archiveFolder = freshFolder("folder-of-an-archive");
     fs.copyFileSync(path.join(archiveDir, "top-deflated.zip"), path.join(archiveFolder, "ZOP7.ZIP"));
@@ -1213,16 +1262,20 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
       ["notes.txt", /^notes\.txt: not started, because it is not a ZIP archive, nor one of the issue's files/],
       ["truncated.zip", /^truncated\.zip: not started, because the archive is damaged or cut short/],
       ["damaged.zip", /^damaged\.zip: not started, because “README\.007” in it is damaged/],
+      ["names-differ.zip", /^names-differ\.zip: not started, because “README\.007” in it is damaged: its two headers name it/],
       ["encrypted.zip", /^encrypted\.zip: not started, because it holds an encrypted entry, “README\.007”; the page/],
       ["encrypted-other.zip", /because it holds an encrypted entry, “PASSWORD\.TXT”; the page opens no encrypted/],
       ["over-total.zip", /because its entries would unpack to more than 1 GiB in all, the limit for one archive\.$/],
-      ["over-limit.zip", /because “README\.007” in it would unpack to 314572800 bytes, over the limit of 256 MiB/],
-      ["bomb.zip", /^bomb\.zip: not started, because “README\.007” in it is damaged: it does not unpack to its recorded size\.$/],
+      ["over-limit.zip", /because “README\.007” in it would unpack to more than 256 MiB, the limit for one file\.$/],
+      ["bomb.zip", /^bomb\.zip: not started, because “README\.007” in it would unpack to more than 256 MiB, the limit/],
       ["dot-dot.zip", /because it holds an entry named “\.\.\/evil\.txt”, which leads outside the archive; such names are never followed\.$/],
       ["absolute.zip", /because it holds an entry named “\/etc\/\\u001b\[2Jevil\.txt”, which leads outside/],
       ["drive-digit.zip", /because it holds an entry named “1:EVIL\.TXT”, which leads outside the archive/],
       ["bzip2.zip", /because “README\.007” in it is packed with method 12, which the page cannot unpack/],
       ["two-folders.zip", /because README\.007 is in more than one of its folders \(A\/ and B\/\), so it is not clear/],
+      // Folder names shown as entry names are, their hidden characters escaped.
+      ["two-folders-hidden-names.zip",
+       /more than one of its folders \(A\\u202etxt\.exe\/ and B\\u001b\[2J\\u0007\/\), so it is not clear/],
       ["no-editorial.zip", /^The archive no-editorial\.zip: not started, because it has no README\.007.*\nFound: FILE1\.007, .*\nMissing: README\.007\.$/s],
     ];
     let check = "";
@@ -1233,6 +1286,59 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
       assert.ok(atMenu(await screenOf(page)), `${archive}: the run goes on at the menu`);
       assert.equal(await stateText(page), "Reading the sample issue.", archive);
     }
+  });
+
+  test("the archive's and its folder's names in the notice are shown as entry names are: escaped, cut at 255 bytes",
+       async (t) => {
+    const page = await startAtMenu(t);
+    // The archive's own name too, a backslash shown as \\ so that no name
+    // passes for an escape.
+    const folder = freshFolder("long-folder-name");
+    const name = "ZOP\u202e7\\u0041.ZIP";
+    fs.copyFileSync(path.join(archiveDir, "long-folder-name.zip"), path.join(folder, name));
+    await chooseArchive(page, name, folder);
+    const check = await nextCheck(page);
+    assert.equal(check.split("\n")[0], "The archive ZOP\\u202e7\\\\u0041.ZIP (its folder \\u202e" + "x".repeat(246) +
+                 "...): all ten files of the issue were found.");
+    await readEditorial(page, issueLines(sampleFile("README.007"))[0].toString("latin1").trimEnd());
+  });
+
+  // The same table runs through the terminal's reader
+  // (tests/terminal/issue/archive_table_test.cpp).
+  test("the archives of the shared table are read or refused as the table says", async (t) => {
+    const page = await startAtMenu(t);
+    const refusalWords = {
+      "damaged": /because (the archive is damaged|“[^”]*” in it is damaged)/,
+      "not-read": /because it is a ZIP archive in several parts or in the ZIP64 form, which the page does not read\.$/,
+      "not-an-archive": /because it is not a ZIP archive, nor one of the issue's files/,
+      "too-many-entries": /because it holds \d+ entries, more than the 10000 of the limit for one archive\.$/,
+      "entry-too-large": /because “[^”]*” in it would unpack to more than 256 MiB, the limit for one file\.$/,
+    };
+    // What the page made of an archive, in the table's words.
+    const outcomeOf = async (archive, check) => {
+      if (check.includes("not started")) {
+        const kind = Object.keys(refusalWords).find((each) =>
+          new RegExp(`^${archive.replace(/\./g, "\\.")}: not started, ${refusalWords[each].source}`).test(check));
+        assert.ok(atMenu(await screenOf(page)), `${archive}: the run goes on at the menu`);
+        return `refused ${kind || check}`;
+      }
+      await waitForScreen(page, (s) => s.char(25, 8) === 0x5a && !titleGone(s), `the title of ${archive}`);
+      await page.keyboard.press("x");
+      // Its first line, or its end when it is empty.
+      const editorial = await waitForScreen(page, (s) => titleGone(s) &&
+          (s.text(3).trim() !== "" || s.text(25).includes(EndPrompt)), `the editorial of ${archive}`);
+      await page.keyboard.press("e");
+      await waitForScreen(page, atMenu, `the menu of ${archive}`);
+      return `reads ${editorial.text(3).trimEnd()}`;
+    };
+    let check = "";
+    const outcomes = [];
+    for (const [archive] of archiveTable) {
+      await chooseArchive(page, archive, tableDir);
+      check = await nextCheck(page, check);
+      outcomes.push([archive, await outcomeOf(archive, check)]);
+    }
+    assert.deepEqual(outcomes, archiveTable.map(([archive, outcome]) => [archive, outcome]));
   });
 
   test("a print job's notice says what was printed, names its downloads after it, in UTF-8 and CP437", async (t) => {
@@ -1715,6 +1821,26 @@ sideBySide("the page as a product", {concurrency: true}, () => {
 });
 
 describe("figures", () => {
+  // The issue's ten names on one stream of 100 MiB, in 100 KB: one entry.
+  test("a ZIP of ten names on one 100 MiB stream: the time to its check, the browser's memory", async (t) => {
+    const folder = freshFolder("one-stream");
+    const made = spawnSync("python3", [path.join(sourceDir, "tests/support/make_archive_table.py"),
+                                       path.join(sourceDir, "issue"), folder, "ten-names-one-stream.zip"]);
+    assert.equal(made.status, 0, String(made.stderr));
+    const page = await startAtMenu(t);
+    const before = browserRss();
+    let most = before;
+    const started = performance.now();
+    await chooseArchive(page, "ten-names-one-stream.zip", folder);
+    const checked = nextCheck(page);
+    for (let done = false; !done;) {
+      done = await Promise.race([checked.then(() => true), sleep(20).then(() => false)]);
+      most = Math.max(most, browserRss());
+    }
+    figures.oneStream = {checkMs: performance.now() - started, mostRssGrowthMiB: (most - before) / 1048576};
+    assert.match(await checked, /^The archive ten-names-one-stream\.zip: 1 of the issue's ten files were found/);
+  });
+
   test("size, start-up and idling, for the timing log", async (t) => {
     // The page readers get: the test build's hooks are no part of it.
     const files = fs.readdirSync(shippedDir).sort();
@@ -1868,6 +1994,8 @@ function writeTimingLog() {
         `${(figures.firstTitleFrameMs || []).slice(1).map(fixed).join(", ")} ms (goal <= 100 ms warm)`,
     `busy share of the main thread at each prompt (goal <= 1%): ${JSON.stringify(percent)}`,
     `whole-file job of a 100 MiB article: ${JSON.stringify(figures.largeJob || {})}`,
+    `a ZIP of ten names on one 100 MiB stream, chosen to its check (measured alone): ` +
+        JSON.stringify(figures.oneStream || {}),
     `deepest stack saved by Asyncify when the program suspends: ${figures.suspendedStackBytes} bytes ` +
         `(ASYNCIFY_STACK_SIZE ${figures.asyncifyStackSize} bytes)`,
     `measured alone, ${figures.alone?.keyToPaintMs.length} keys at 960x780: key to painted page median ` +

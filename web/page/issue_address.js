@@ -7,7 +7,7 @@
 // Of a folder, the issue's files directly in it are downloaded, or else its
 // one ZIP archive. The URL is only ever shown as text, its control and
 // direction characters written out; what fails is said in words.
-import {shown} from "./issue_archive.js";
+import {shown} from "./shown_name.js";
 import {isIssueName, refuseCopy, useOwnCopy} from "./issue_copy.js";
 
 /**

@@ -3,10 +3,12 @@
 // whatever its case, as DOS finds them, and written into the program's file
 // system under the names the program opens. Before a run starts the page
 // says which of the ten were found and which are missing; a copy without the
-// editorial is refused there. Names from the copy are shown as plain text.
+// editorial is refused there. Names from the copy are shown as plain text,
+// their hidden characters escaped (shown_name.js).
 import * as Archive from "./issue_archive.js";
 import {byId, inputById} from "./page_element.js";
 import {betterNameFor} from "./program_rules.js";
+import {shown} from "./shown_name.js";
 
 var IssueFiles = ["README.007", "FILE1.007", "FILE2.007", "FILE3.007", "FILE4.007", "FILE5.007",
                   "FILE6.007", "CONTACT.007", "DISTRIB.007", "BBSLIST.FRM"];
@@ -25,20 +27,21 @@ var choice = 0;  // the latest choice; an older one still being read is dropped
 // A name of one of the ten in any case, by the program's rule.
 /** @param {string} name */
 export function isIssueName(name) {
-  return IssueFiles.some(function (wanted) { return betterNameFor(wanted, name, null); });
+  return IssueFiles.some(function (wanted) { return betterNameFor(wanted, name, true, null); });
 }
 
 // For each of the ten files, the candidate that stands for it by the
-// program's rule (dos/name_case.h): the exact name if there is one,
-// otherwise, of the names equal to it ignoring ASCII case, the first in byte
-// order. Candidates: [{name, read()}].
+// program's rule (dos/name_case.h): of the regular files, the exact name if
+// there is one, otherwise, of the names equal to it ignoring ASCII case, the
+// first in byte order. A folder or a link is no file, so the name in another
+// case stands in its place. Candidates: [{name, isFile}].
 function pickIssueFiles(candidates) {
   /** @type {Record<string, any>} */
   var picked = {};
   IssueFiles.forEach(function (wanted) {
     var chosen = null;
     candidates.forEach(function (candidate) {
-      if (betterNameFor(wanted, candidate.name, chosen && chosen.name)) chosen = candidate;
+      if (betterNameFor(wanted, candidate.name, candidate.isFile, chosen && chosen.name)) chosen = candidate;
     });
     if (chosen) picked[wanted] = chosen;
   });
@@ -52,7 +55,7 @@ function listOfNames(names) {
 
 function foundNames(picked) {
   return IssueFiles.filter(function (name) { return picked[name]; }).map(function (name) {
-    return picked[name].name === name ? name : name + " (as " + Archive.shown(picked[name].name) + ")";
+    return picked[name].name === name ? name : name + " (as " + shown(picked[name].name) + ")";
   });
 }
 
@@ -112,9 +115,10 @@ function useIssueFiles(source, picked, thisChoice, settled) {
 }
 
 // The folder of an archive that holds the issue: the top level when the
-// editorial is there, else the one folder that holds it. Without an
-// editorial anywhere, the folder with the most of the issue's files, so
-// that the check lists what it found.
+// editorial is there, else the one folder that holds it; several is the
+// list of the folders holding it when that is more than one and not the
+// top. Without an editorial anywhere, the folder with the most of the
+// issue's files, so that the check lists what it found.
 function issueFolderOf(entries) {
   var folders = new Map();
   entries.forEach(function (entry) {
@@ -124,12 +128,9 @@ function issueFolderOf(entries) {
   var names = Array.from(folders.keys()).sort();
   var picks = names.map(function (folder) { return pickIssueFiles(folders.get(folder)); });
   var holding = names.filter(function (folder, index) { return picks[index][Editorial]; });
-  if (holding.indexOf("") >= 0) return "";
-  if (holding.length > 1) {
-    throw Archive.refusal(Editorial + " is in more than one of its folders (" + listOfNames(holding) +
-                             "), so it is not clear which holds the issue.");
-  }
-  if (holding.length === 1) return holding[0];
+  if (holding.indexOf("") >= 0) return {folder: "", several: null};
+  if (holding.length > 1) return {folder: "", several: holding};
+  if (holding.length === 1) return {folder: holding[0], several: null};
   var most = "", mostFound = -1;
   picks.forEach(function (picked, index) {
     var found = Object.keys(picked).length;
@@ -138,13 +139,45 @@ function issueFolderOf(entries) {
       mostFound = found;
     }
   });
-  return most;
+  return {folder: most, several: null};
 }
 
 function fileCandidate(file) {
-  return {name: file.name, read: function () {
+  return {name: file.name, isFile: true, read: function () {
     return file.arrayBuffer().then(function (buffer) { return new Uint8Array(buffer); });
   }};
+}
+
+// The issue in an archive: its folder and files are chosen by their names,
+// then every entry is unpacked once (the archive refused if any is damaged
+// or passes a limit), keeping the bytes of the files chosen only.
+/**
+ * @param {File} archive
+ * @param {number} thisChoice
+ * @param {string | undefined} label
+ * @param {(started: boolean) => void} settled
+ */
+function useArchive(archive, thisChoice, label, settled) {
+  return Archive.directory(archive).then(function (entries) {
+    var issue = issueFolderOf(entries);
+    var picked = pickIssueFiles(entries.filter(function (entry) { return entry.folder === issue.folder; }));
+    var chosen = new Set(Object.values(picked));
+    return Archive.unpackAll(archive, entries, function (entry) { return chosen.has(entry); }).then(function (kept) {
+      if (issue.several) {
+        throw Archive.refusal(Editorial + " is in more than one of its folders (" +
+                              listOfNames(issue.several.map(shown)) + "), so it is not clear which holds the issue.");
+      }
+      /** @type {Record<string, any>} */
+      var files = {};
+      Object.keys(picked).forEach(function (name) {
+        var entry = picked[name];
+        files[name] = {name: entry.name, read: function () { return Promise.resolve(kept.get(entry)); }};
+      });
+      var source = "The archive " + (label || shown(archive.name)) +
+          (issue.folder ? " (its folder " + shown(issue.folder) + ")" : "");
+      return useIssueFiles(source, files, thisChoice, settled);
+    });
+  });
 }
 
 // One file that is none of the issue's is taken for an archive of it.
@@ -159,28 +192,18 @@ function fileCandidate(file) {
 export function useOwnCopy(files, label, settled) {
   var thisChoice = ++choice;
   var told = false;
+  /** @param {boolean} started */
   function settledOnce(started) {
     if (!told && settled) settled(started);
     told = true;
   }
-  var reading;
-  if (files.length === 1 && !isIssueName(files[0].name)) {
-    var archive = files[0];
-    reading = Archive.entries(archive).then(function (entries) {
-      var folder = issueFolderOf(entries);
-      var source = "The archive " + (label || archive.name) + (folder ? " (its folder " + folder + ")" : "");
-      return useIssueFiles(source, pickIssueFiles(entries.filter(function (entry) {
-        return entry.folder === folder;
-      })), thisChoice, settledOnce);
-    });
-  } else {
-    reading = useIssueFiles(label || "Your copy", pickIssueFiles(files.map(fileCandidate)), thisChoice, settledOnce);
-  }
+  var reading = files.length === 1 && !isIssueName(files[0].name) ? useArchive(files[0], thisChoice, label, settledOnce)
+      : useIssueFiles(label || "Your copy", pickIssueFiles(files.map(fileCandidate)), thisChoice, settledOnce);
   reading.catch(function (error) {
     settledOnce(false);
     if (thisChoice !== choice) return;
     var words = error && error.zopWords ? error.message : "it could not be read (" + error.message + ").";
-    say([(label || (files.length === 1 ? files[0].name : "Your copy")) + ": not started, because " + words], true);
+    say([(label || (files.length === 1 ? shown(files[0].name) : "Your copy")) + ": not started, because " + words], true);
   });
 }
 

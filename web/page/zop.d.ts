@@ -54,7 +54,7 @@ export interface Program extends ProgramSettings {
   /** The program's rules the page applies too (web/page_rules.cpp). */
   _zop_rule_text(): number;
   _zop_rule_text_bytes(): number;
-  _zop_better_name_for(wanted: number, candidate: number, chosen: number): number;
+  _zop_better_name_for(wanted: number, candidate: number, isFile: number, chosen: number): number;
   _zop_leads_outside_archive(name: number): number;
   /** Asyncify's state: only the test build of the page exports it. */
   Asyncify?: {currData: number; StackSize: number};
