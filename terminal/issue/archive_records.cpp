@@ -209,7 +209,7 @@ RecordsVerdict CheckZipDirectory(int file, std::int64_t fileBytes) {
   std::int64_t tailBytes = fileBytes < EndBytes + LongestComment ? fileBytes : EndBytes + LongestComment;
   std::int64_t tailAt = fileBytes - tailBytes;
   if (tailBytes < EndBytes || !ReadAt(file, tailAt, tail, static_cast<std::size_t>(tailBytes))) {
-    return RecordsVerdict::Sound;
+    return RecordsVerdict::Damaged;
   }
   // The last end record whose comment fits in the file.
   std::int64_t end = tailBytes - EndBytes;
@@ -217,7 +217,10 @@ RecordsVerdict CheckZipDirectory(int file, std::int64_t fileBytes) {
                        end + EndBytes + static_cast<std::int64_t>(Little(tail + end + 20, 2)) <= tailBytes)) {
     --end;
   }
-  if (end < 0) return RecordsVerdict::Sound;  // no directory: read as a stream
+  // A ZIP without its end record is one cut short, or one whose directory
+  // cannot be found: never read as a stream, whose entries need not state
+  // their sizes before their data.
+  if (end < 0) return RecordsVerdict::Damaged;
   const std::uint8_t* record = tail + end;
   std::uint64_t onThisPart = Little(record + 8, 2), count = Little(record + 10, 2);
   std::uint64_t size = Little(record + 12, 4), offset = Little(record + 16, 4);

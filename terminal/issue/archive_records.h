@@ -24,9 +24,10 @@ enum class RecordsVerdict {
 // that header unpacks to, from its own records. file is read by offset.
 RecordsVerdict CheckSevenZipHeader(int file, std::int64_t fileBytes);
 
-// A ZIP archive's end record: one part, not ZIP64, and a directory that
-// holds as many entries as the record counts, within the limit. An archive
-// without an end record is left to the reader (a ZIP read as a stream).
+// A ZIP archive's end record: there is one, of one part, not ZIP64, and a
+// directory that holds as many entries as the record counts, within the
+// limit. A ZIP without an end record (cut short, or the record spoilt) is
+// damaged: it is never read as a stream.
 RecordsVerdict CheckZipDirectory(int file, std::int64_t fileBytes);
 
 // True when the file starts as a 7z archive does.

@@ -43,6 +43,17 @@ def end_record_of(data):
     return end
 
 
+def cut_before_end_record(data):
+    """The file cut where its end record starts: the entries and the directory whole."""
+    del data[end_record_of(data):]
+
+
+def spoil_end_record(data):
+    """The end record's signature spoilt: the directory is never found."""
+    end = end_record_of(data)
+    data[end:end + 4] = b"PK\x00\x00"
+
+
 def set_end_count(count):
     def change(data):
         end = end_record_of(data)
@@ -103,6 +114,12 @@ def makers(files):
             rewrite(path, change)
         return make
 
+    def streamed(change):
+        def make(path):
+            write_zip(path, top, streamed=True)
+            rewrite(path, change)
+        return make
+
     def inside_gzip(path):
         write_zip(path + ".zip", top)
         with open(path + ".zip", "rb") as plain, open(path, "wb") as packed:
@@ -121,6 +138,8 @@ def makers(files):
         "end-record-counts-fewer.zip": changed(top + [("NOTES.TXT", notes)], set_end_count(10)),
         "end-record-counts-more.zip": changed(top + [("NOTES.TXT", notes)], set_end_count(12)),
         "zip64-end.zip": changed(top, make_zip64_end),
+        "zip-cut-before-its-end-record.zip": changed(top, cut_before_end_record),
+        "streamed-zip-without-its-end-record.zip": streamed(spoil_end_record),
         "several-parts.zip": changed(top, set_end_parts(1)),
         "zip-inside-gzip.zip.gz": inside_gzip,
         "one-entry-over-the-cap.zip":

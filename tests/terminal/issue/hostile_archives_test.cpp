@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -43,15 +44,28 @@ std::vector<ArchiveEntry> EmptyFiles(int count) {
   return entries;
 }
 
-// A streamed ZIP: entries of zeros whose headers state no size, and no end
-// record to find the directory that tells it.
-void WriteStreamedZeros(const std::string& path, int entries, std::uint64_t bytes) {
+// Entries of zeros, other/ZEROS0.BIN and on, each of this many bytes; their
+// headers state no size when unstated (a ZIP: the sizes after the data).
+std::vector<ArchiveEntry> Zeros(int entries, std::uint64_t bytes, bool unstated) {
   std::vector<ArchiveEntry> zeros;
   for (int n = 0; n < entries; ++n) {
-    zeros.push_back({"other/ZEROS" + std::to_string(n) + ".BIN", "", ArchiveEntry::File, bytes, true});
+    zeros.push_back({"other/ZEROS" + std::to_string(n) + ".BIN", "", ArchiveEntry::File, bytes, unstated});
   }
-  WriteArchive(path, ZipFast, IssueAnd(zeros));
-  SpoilZipEndRecord(path);
+  return zeros;
+}
+
+// Sets the size unpacked that the ZIP's directory gives the entry called name.
+void SetDirectorySize(const std::string& path, const std::string& name, std::uint32_t size) {
+  std::string bytes = FileBytes(path);
+  std::string header = std::string("PK\1\2");
+  for (std::size_t at = bytes.find(header); at != std::string::npos; at = bytes.find(header, at + 4)) {
+    std::size_t length = static_cast<std::uint8_t>(bytes[at + 28]) | static_cast<std::uint8_t>(bytes[at + 29]) << 8;
+    if (bytes.compare(at + 46, length, name) != 0) continue;
+    for (int n = 0; n < 4; ++n) bytes[at + 24 + n] = static_cast<char>(size >> (8 * n) & 0xFF);
+    WriteFileBytes(path, bytes);
+    return;
+  }
+  throw std::runtime_error(name + " is not in the directory of " + path);
 }
 
 // Flips one byte at the first place where text stands in the file.
@@ -84,11 +98,21 @@ struct HostileCase {
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.Name; }
 
 const HostileCase HostileCases[] = {
-    {"streamed_zip_entry_over_the_limit_unstated",
-     [](const std::string& path) { WriteStreamedZeros(path, 1, ArchiveEntryLimit + MiB); },
-     ArchiveProblem::EntryTooLarge, "other/ZEROS0.BIN"},
-    {"streamed_zip_entries_each_under_the_limit_over_it_in_all",
-     [](const std::string& path) { WriteStreamedZeros(path, 5, ArchiveEntryLimit - MiB); },
+    // Without its end record a ZIP is damaged, before any entry's data is
+    // read: never read as a stream, whose sizes come only after the data.
+    {"streamed_zip_without_its_end_record_entry_over_the_limit_unstated",
+     [](const std::string& path) {
+       WriteArchive(path, ZipFast, IssueAnd(Zeros(1, ArchiveEntryLimit + MiB, true)));
+       SpoilZipEndRecord(path);
+     },
+     ArchiveProblem::Damaged, ""},
+    // Four entries of 255 MiB, and a fifth that its directory says is of
+    // 1000 bytes: within the limit as declared, over it as unpacked.
+    {"zip_over_the_limit_in_all_as_unpacked_its_last_entry_understated",
+     [](const std::string& path) {
+       WriteArchive(path, ZipFast, IssueAnd(Zeros(5, ArchiveEntryLimit - MiB, false)));
+       SetDirectorySize(path, "other/ZEROS4.BIN", 1000);
+     },
      ArchiveProblem::TooLargeInAll, ""},
     {"seven_zip_of_many_empty_entries",
      [](const std::string& path) { WriteArchive(path, SevenZip(), IssueAnd(EmptyFiles(40000))); },

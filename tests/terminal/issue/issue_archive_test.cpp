@@ -162,7 +162,7 @@ TEST(IssueArchive, BadArchivesAreRefusedWithNothingWritten) {
       {"text file", ArchiveProblem::NotAnArchive, ""},
       {"empty file", ArchiveProblem::NotAnArchive, ""},
       {"truncated tar.gz", ArchiveProblem::Damaged, ""},
-      {"truncated zip", ArchiveProblem::Damaged, "README.007"},  // its data cut short
+      {"truncated zip", ArchiveProblem::Damaged, ""},  // no end record: refused before its data
       {"damaged deflate data", ArchiveProblem::Damaged, "README.007"},
       {"encrypted entry", ArchiveProblem::EncryptedEntry, "README.007"},
       {"no README.007", ArchiveProblem::NoEditorial, ""},
