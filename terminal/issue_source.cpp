@@ -53,6 +53,10 @@ bool RefuseFolder(const char* path, int error, int* exitCode) {
   return false;
 }
 
+// A name kept in part must still be longer than a message shows of it.
+static_assert(sizeof ArchiveRefusal::Entry > QuotedNameSize && sizeof ArchiveRefusal::Detail > QuotedNameSize,
+              "a refusal keeps more of a name than a message shows");
+
 bool RefuseArchive(const char* path, const ArchiveRefusal& refusal, int* exitCode) {
   StartReport(path);
   for (const auto& problem : ProblemTexts) {

@@ -67,7 +67,8 @@ bool ReadsTheFormats(archive* reader) {
          Archive.SupportXz(reader) == ARCHIVE_OK;
 }
 
-void Copy(char (&to)[256], const char* text) {
+template <std::size_t Size>
+void Copy(char (&to)[Size], const char* text) {
   std::snprintf(to, sizeof to, "%s", text != nullptr ? text : "");
 }
 

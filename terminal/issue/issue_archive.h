@@ -39,10 +39,13 @@ enum class ArchiveProblem {
   NoLibrary,          // libarchive cannot be loaded
 };
 
+// The entry's name and libarchive's words are kept raw, their first bytes
+// only: more of them than a message shows, so that one kept in part is
+// still shown cut.
 struct ArchiveRefusal {
   ArchiveProblem Problem = ArchiveProblem::None;
-  char Entry[256] = {};   // the entry concerned, cut short, or empty
-  char Detail[256] = {};  // libarchive's own words, or empty
+  char Entry[512] = {};   // the entry concerned, or empty
+  char Detail[512] = {};  // libarchive's own words, or empty
 };
 
 // Reads the whole archive through once, before the run, so that a bad
