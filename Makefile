@@ -1,6 +1,7 @@
 # The two commands a newcomer needs, over the CMake presets:
 #   make run   builds zop alone and starts it on the sample issue in issue/
-#   make test  installs what the tests need where it is missing, builds
+#   make test  installs what the tests need where it is missing (the lists
+#              build and test of tests/install_test_tools.sh), builds
 #              everything and runs every test
 #   make web   builds the browser edition into build/web (Emscripten);
 #              serve that folder, e.g. python3 -m http.server -d build/web
@@ -18,7 +19,7 @@ run: build
 	build/release/zop issue
 
 test-tools:
-	bash tests/install_test_tools.sh
+	bash tests/install_test_tools.sh build test
 
 test: test-tools
 	cmake --preset test
@@ -36,7 +37,8 @@ web:
 
 BENCH_ARGS ?=
 
-bench: test-tools
+bench:
+	bash tests/install_test_tools.sh build bench
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZOP_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build build/bench -j $(JOBS)
 	build/bench/bench/zop_pty_bench $(BENCH_ARGS) build/bench/zop

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -58,7 +59,7 @@ void WriteLine(std::FILE* file, const std::string& text) {
 }  // namespace
 
 std::string BenchDirectory() {
-  std::string directory = "/tmp/zop-bench";
+  std::string directory = ZOP_BENCH_FILES_DIR;
   std::filesystem::create_directories(directory);
   return directory;
 }
@@ -117,28 +118,44 @@ std::string OneLineFile(std::uint64_t bytes) {
   });
 }
 
-std::string IssueArchiveOf(const std::string& file) {
-  std::string path = file + ".zip";
+namespace {
+
+const char BenchEditorial[] = "Benchmark issue.\r\nThree lines.\r\nEnd.\r\n";
+
+struct BenchEntry {
+  std::string Name;
+  std::string Bytes;
+  std::uint64_t Zeros = 0;   // zero bytes after Bytes, written a block at a time
+  bool SizeUnset = false;
+};
+
+// Writes the archive once, through a temporary name.
+std::string BenchArchive(const std::string& path, const char* format, const char* filter, const char* options,
+                         const std::vector<BenchEntry>& entries) {
   std::error_code error;
   if (std::filesystem::exists(path, error)) return path;
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::pair<const char*, std::string> entries[] = {
-      {"README.007", "Benchmark issue.\r\nThree lines.\r\nEnd.\r\n"}, {"FILE1.007", text.str()}};
   std::string partial = path + ".partial";
   archive* writer = archive_write_new();
-  bool written = archive_write_set_format_zip(writer) == ARCHIVE_OK &&
-                 archive_write_set_options(writer, "zip:compression=deflate") == ARCHIVE_OK &&
+  bool written = archive_write_set_format_by_name(writer, format) == ARCHIVE_OK &&
+                 (std::string(filter) == "none" || archive_write_add_filter_by_name(writer, filter) == ARCHIVE_OK) &&
+                 (options == nullptr || archive_write_set_options(writer, options) == ARCHIVE_OK) &&
                  archive_write_open_filename(writer, partial.c_str()) == ARCHIVE_OK;
-  for (const auto& [name, bytes] : entries) {
+  static const std::string zeros(1 << 20, '\0');
+  for (const BenchEntry& item : entries) {
     archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, name);
+    archive_entry_set_pathname(entry, item.Name.c_str());
     archive_entry_set_filetype(entry, AE_IFREG);
     archive_entry_set_perm(entry, 0644);
-    archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
+    archive_entry_set_size(entry, static_cast<la_int64_t>(item.Bytes.size() + item.Zeros));
+    if (item.SizeUnset) archive_entry_unset_size(entry);
     written = written && archive_write_header(writer, entry) == ARCHIVE_OK &&
-              archive_write_data(writer, bytes.data(), bytes.size()) == static_cast<la_ssize_t>(bytes.size());
+              (item.Bytes.empty() || archive_write_data(writer, item.Bytes.data(), item.Bytes.size()) ==
+                                          static_cast<la_ssize_t>(item.Bytes.size()));
+    for (std::uint64_t left = item.Zeros; written && left > 0;) {
+      std::size_t count = left < zeros.size() ? static_cast<std::size_t>(left) : zeros.size();
+      written = archive_write_data(writer, zeros.data(), count) == static_cast<la_ssize_t>(count);
+      left -= count;
+    }
     archive_entry_free(entry);
   }
   written = archive_write_close(writer) == ARCHIVE_OK && written;
@@ -146,4 +163,64 @@ std::string IssueArchiveOf(const std::string& file) {
   if (!written) throw std::runtime_error("cannot write " + partial);
   std::filesystem::rename(partial, path);
   return path;
+}
+
+std::string WholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+std::string IssueArchiveOf(const std::string& file, BenchForm form) {
+  const struct {
+    const char* Suffix;
+    const char* Format;
+    const char* Filter;
+    const char* Options;
+  } forms[] = {{".zip", "zip", "none", "zip:compression=deflate"},
+               {".tar.gz", "pax", "gzip", nullptr},
+               {".7z", "7zip", "none", nullptr}};
+  const auto& chosen = forms[static_cast<int>(form)];
+  std::string path = file + chosen.Suffix;
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) return path;
+  return BenchArchive(path, chosen.Format, chosen.Filter, chosen.Options,
+                      {{"README.007", BenchEditorial}, {"FILE1.007", WholeFile(file)}});
+}
+
+std::string StreamedZeroZip(int count) {
+  std::string path = BenchDirectory() + "/streamed-zeros-" + std::to_string(count) + ".zip";
+  std::error_code error;
+  if (std::filesystem::exists(path, error)) return path;
+  std::vector<BenchEntry> entries = {{"README.007", BenchEditorial}};
+  for (int n = 0; n < count; ++n) {
+    entries.push_back({"other/ZEROS" + std::to_string(n) + ".BIN", "", (std::uint64_t{255} << 20), true});
+  }
+  std::string whole = BenchArchive(path + ".whole", "zip", "none",
+                                   "zip:compression=deflate,zip:compression-level=9", entries);
+  std::string bytes = WholeFile(whole);
+  std::size_t end = bytes.rfind("PK\5\6");
+  if (end == std::string::npos) throw std::runtime_error("no end record in " + whole);
+  bytes.replace(end, 4, "PK\0\0");
+  std::ofstream(path + ".partial", std::ios::binary) << bytes;
+  std::filesystem::rename(path + ".partial", path);
+  std::filesystem::remove(whole);
+  return path;
+}
+
+std::string ManyEntrySevenZip(std::uint64_t count) {
+  std::vector<BenchEntry> entries = {{"README.007", BenchEditorial}};
+  for (std::uint64_t n = 0; n < count; ++n) entries.push_back({std::to_string(n), ""});
+  return BenchArchive(BenchDirectory() + "/many-" + std::to_string(count) + ".7z", "7zip", "none", nullptr,
+                      entries);
+}
+
+std::string ZerosBeforeFileOneTarXz() {
+  std::vector<BenchEntry> entries = {{"README.007", BenchEditorial}};
+  for (int n = 0; n < 5; ++n) entries.push_back({"ZEROS" + std::to_string(n) + ".BIN", "", std::uint64_t{203} << 20});
+  entries.push_back({"FILE1.007", WholeFile(NumberedFile(1000))});
+  return BenchArchive(BenchDirectory() + "/zeros-before-file1.tar.xz", "pax", "xz", nullptr, entries);
 }

@@ -24,6 +24,9 @@ void StartFigures(BenchRun& run);
 void MemoryFigures(BenchRun& run);
 // Peak resident memory paging the issue from a 10 MB archive.
 void ArchiveFigures(BenchRun& run);
+// The start on hostile archives against bsdtar -tf, the stop keys inside a
+// long entry, and a 10 MB article from its folder, a tar.gz and a 7z.
+void ArchiveStartFigures(BenchRun& run);
 // Line reading against cat, and the title's length.
 void LineReadingFigures(BenchRun& run);
 void TitleLengthFigure(BenchRun& run);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dos/line_reader.h"
-#include "terminal/issue_folder.h"
+#include "terminal/issue/issue_folder.h"
 
 std::uint64_t ReadAllLines(const char* path) {
   static TextFile file;  // its buffer is too big for the stack of a benchmark thread

@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
       {"start to first frame", StartFigures},
       {"peak memory", MemoryFigures},
       {"peak memory from an archive", ArchiveFigures},
+      {"archives: hostile starts, stop keys, the 10 MB article", ArchiveStartFigures},
       {"line reading", LineReadingFigures},
       {"title length", TitleLengthFigure},
   };

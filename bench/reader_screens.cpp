@@ -41,8 +41,8 @@ ScreenTest Shows(std::vector<ExpectedRow> rows) {
 }  // namespace
 
 std::string MakeIssueDirectory(const std::string& file) {
-  char pattern[] = "/tmp/zop-bench-issue-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make an issue directory");
+  std::string pattern = BenchDirectory() + "/issue-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make an issue directory");
   std::string directory = pattern;
   std::error_code error;
   std::filesystem::create_hard_link(file, directory + "/FILE1.007", error);

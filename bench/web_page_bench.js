@@ -205,6 +205,19 @@ async function main() {
       "median and p95 <= the bare page's + 2 ms",
       yes(frameMedian <= median(keyFigure("frameMs")(bare)) + 2 &&
           frameP95 <= quantile(allKeys(bare, "frameMs"), 0.95) + 2));
+  // The keys at the pager (c, e) apart from those at the menu (b), where the
+  // % blinks: a running animation makes the browser wait for the display's
+  // next frame, where a still page is drawn at once.
+  const pagerKeys = (each, name) => each.results.flatMap((result) =>
+    result[name].filter((_, index) => each === bare || index % 3 !== 0));
+  const menuKeys = (each, name) => each.results.flatMap((result) => result[name].filter((_, index) => index % 3 === 0));
+  for (const [keys, what] of [[pagerKeys, "pager keys (c, e)"], [menuKeys, "menu keys (b, the % blinking)"]]) {
+    row(`  key to next frame, ${what}, ms: median; p95`, all.map((each) => each === bare && keys === menuKeys ? "" :
+      `${fixed(median(keys(each, "frameMs")))}; ${fixed(quantile(keys(each, "frameMs"), 0.95))}`),
+        keys === pagerKeys ? "median and p95 <= the bare page's + 2 ms" : "",
+        keys === pagerKeys ? yes(median(keys(current, "frameMs")) <= median(keys(bare, "frameMs")) + 2 &&
+                                 quantile(keys(current, "frameMs"), 0.95) <= quantile(keys(bare, "frameMs"), 0.95) + 2) : "");
+  }
   const idle = (where, name) => (each) => byRound(each, (result) => result[where][name]);
   for (const [where, what] of [["idleMenu", "at the menu (the % blinks)"], ["idlePager", "at a pager prompt"]]) {
     row(`work between keys ${what}, ${IdleMs / 1000} s: busy share %; layouts`, all.map((each) =>

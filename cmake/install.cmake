@@ -6,32 +6,13 @@ include(GNUInstallDirs)
 
 set(ZOP_MAINTAINER "Mara Tennhold <mara.tennhold@pelvane-works.example>")
 
-# The release date in the changelog's form, "Tue, 22 Dec 2026 00:00:00 +0000".
-function(zop_changelog_date isoDate result)
-  if(NOT isoDate MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
-    message(FATAL_ERROR "ZOP_RELEASE_DATE is not YYYY-MM-DD: ${isoDate}")
-  endif()
-  set(year ${CMAKE_MATCH_1})
-  set(month ${CMAKE_MATCH_2})
-  set(paddedDay ${CMAKE_MATCH_3})
-  string(REGEX REPLACE "^0" "" month ${month})
-  string(REGEX REPLACE "^0" "" day ${paddedDay})
-  # Sakamoto's day of the week, 0 for Sunday.
-  set(monthOffsets 0 3 2 5 0 3 5 1 4 6 2 4)
-  math(EXPR index "${month} - 1")
-  list(GET monthOffsets ${index} offset)
-  set(y ${year})
-  if(month LESS 3)
-    math(EXPR y "${year} - 1")
-  endif()
-  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
-  set(dayNames Sun Mon Tue Wed Thu Fri Sat)
-  set(monthNames Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-  list(GET dayNames ${weekday} dayName)
-  list(GET monthNames ${index} monthName)
-  set(${result} "${dayName}, ${paddedDay} ${monthName} ${year} 00:00:00 +0000" PARENT_SCOPE)
-endfunction()
-zop_changelog_date(${ZOP_RELEASE_DATE} ZOP_CHANGELOG_DATE)
+# The release date in the changelog's form, "Tue, 22 Dec 2026 00:00:00 +0000",
+# as date(1) of coreutils writes it.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C date -u -R -d ${ZOP_RELEASE_DATE}
+  OUTPUT_VARIABLE ZOP_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE dated)
+if(NOT dated EQUAL 0 OR NOT ZOP_RELEASE_DATE MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
+  message(FATAL_ERROR "ZOP_RELEASE_DATE is not a date YYYY-MM-DD: ${ZOP_RELEASE_DATE}")
+endif()
 
 # The man page and the changelog carry the version and the release date;
 # both are installed compressed, as gzip -9n makes them (no name, no time).
@@ -84,7 +65,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The dependencies are the shared libraries zop links, as dpkg-shlibdeps (from
 # dpkg-dev) finds them; cpack stops where that tool is missing. Besides them,
 # the package of the libarchive that zop loads to read an archive
-# (terminal/archive_library.h), at least the version it was built with.
+# (terminal/issue/archive_library.h), at least the version it was built with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13 (>= ${LIBARCHIVE_VERSION})")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package/check_shlibdeps.cmake)

@@ -18,9 +18,12 @@ mkdir -p "$1" "${2:-$1}"
 build_dir=$(cd "$1" && pwd)
 output_dir=$(cd "${2:-$1}" && pwd)
 
-for tool in dpkg-buildflags dpkg-shlibdeps; do
+# Each tool, then its package; cpack runs file to find the programs whose
+# libraries the package must depend on.
+for entry in "dpkg-buildflags dpkg-dev" "dpkg-shlibdeps dpkg-dev" "file file"; do
+  read -r tool package <<<"$entry"
   command -v "$tool" >/dev/null ||
-    { echo "$0: $tool is missing: install dpkg-dev (apt-get install dpkg-dev)" >&2; exit 1; }
+    { echo "$0: $tool is missing: install $package (apt-get install $package)" >&2; exit 1; }
 done
 
 # dpkg-buildflags maps the directory it runs in out of the debugging

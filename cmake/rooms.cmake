@@ -1,10 +1,14 @@
 # The rooms of the source, each one static library. A room's headers are found
 # only by the rooms that link it: its include folder in the build tree holds a
 # single link, to the room itself, so that an include of "terminal/..." from
-# dos/ finds no file and the build fails. tests/check_rooms.py reads the same
-# calls and holds every include to them, the platform headers included.
+# dos/ finds no file and the build fails. tests/rooms/check_rooms.py reads the
+# same calls and holds every include to them, the platform headers included.
 #
 #   zop_room(NAME USES room... HEADERS header... SOURCES file...)
+#
+# NAME is the room's folder from the top of the source; a room inside another
+# (terminal/screen) is a library of its own, zop_terminal_screen, and its
+# include folder holds only it.
 #
 # USES names the rooms below it that NAME may include and links; HEADERS the
 # platform headers it may include besides the C++ standard library's (ANY:
@@ -15,8 +19,10 @@
 
 # The include folder of a room: ZOP_ROOM_FOLDER, with its one link.
 function(zop_room_folder name)
-  set(root ${CMAKE_BINARY_DIR}/rooms/${name})
-  file(MAKE_DIRECTORY ${root})
+  string(REPLACE "/" "_" id ${name})
+  set(root ${CMAKE_BINARY_DIR}/rooms/${id})
+  get_filename_component(parent ${root}/${name} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
   file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${name} ${root}/${name} SYMBOLIC)
   set(ZOP_ROOM_FOLDER ${root} PARENT_SCOPE)
 endfunction()
@@ -25,10 +31,12 @@ function(zop_room name)
   cmake_parse_arguments(ROOM "" "" "USES;HEADERS;SOURCES" ${ARGN})
   zop_room_folder(${name})
   list(TRANSFORM ROOM_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  list(TRANSFORM ROOM_USES REPLACE "/" "_")
   list(TRANSFORM ROOM_USES PREPEND zop_)
-  add_library(zop_${name} STATIC ${ROOM_SOURCES})
-  target_include_directories(zop_${name} PUBLIC ${ZOP_ROOM_FOLDER})
-  target_link_libraries(zop_${name} PUBLIC ${ROOM_USES} PRIVATE zop_warnings zop_no_cxx_runtime)
+  string(REPLACE "/" "_" target zop_${name})
+  add_library(${target} STATIC ${ROOM_SOURCES})
+  target_include_directories(${target} PUBLIC ${ZOP_ROOM_FOLDER})
+  target_link_libraries(${target} PUBLIC ${ROOM_USES} PRIVATE zop_warnings zop_no_cxx_runtime)
   # Whole paths, so that the fuzz targets and the checks can build the same
   # sources again: zop_room_sources(VARIABLE room...) gathers them.
   set_property(GLOBAL PROPERTY ZOP_ROOM_SOURCES_${name} ${ROOM_SOURCES})
@@ -46,6 +54,7 @@ endfunction()
 function(zop_room_program name)
   cmake_parse_arguments(ROOM "" "TARGET" "USES;HEADERS" ${ARGN})
   zop_room_folder(${name})
+  list(TRANSFORM ROOM_USES REPLACE "/" "_")
   list(TRANSFORM ROOM_USES PREPEND zop_)
   target_include_directories(${ROOM_TARGET} PRIVATE ${ZOP_ROOM_FOLDER})
   target_link_libraries(${ROOM_TARGET} PRIVATE ${ROOM_USES} zop_warnings zop_no_cxx_runtime)

@@ -14,6 +14,8 @@ std::uint8_t Keys[KeyQueueCapacity];
 std::size_t KeyHead = 0;  // next key to read
 std::size_t KeyCount = 0;
 
+void ClearKeyQueue() { KeyHead = KeyCount = 0; }
+
 }  // namespace
 
 void CheckBreak() {
@@ -58,8 +60,6 @@ bool QueueDosKey(DosKey key) {
   QueueKey(key.Code);
   return true;
 }
-
-void ClearKeyQueue() { KeyHead = KeyCount = 0; }
 
 void PutText(const std::uint8_t* bytes, std::size_t count) {
   CheckBreak();

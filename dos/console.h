@@ -52,7 +52,6 @@ constexpr std::size_t LongestKeyCodes = 2;
 // Queues a key of the PC keyboard as the BIOS does, an extended key as 0 and
 // its scan code: all its codes, or none (false) when the queue has no room.
 bool QueueDosKey(DosKey key);
-void ClearKeyQueue();
 
 // Brings the display up to date with the model. Writes go to the model, and
 // the console shows them whenever the program is about to wait, for a key or

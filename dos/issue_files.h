@@ -7,6 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
+// The issue's files by their DOS names, the editorial first.
+constexpr int IssueFileCount = 10;
+constexpr const char* IssueFileNames[IssueFileCount] = {
+    "README.007", "FILE1.007",   "FILE2.007",   "FILE3.007", "FILE4.007",
+    "FILE5.007",  "FILE6.007",   "CONTACT.007", "DISTRIB.007", "BBSLIST.FRM"};
+
 struct IssueFiles {
   // Opens the file of the issue with this DOS name (no folder part) for
   // reading. Returns its handle, 0 or more, or -1 when there is no such file

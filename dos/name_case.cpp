@@ -15,8 +15,8 @@ bool SameNameIgnoringCase(const char* wanted, const char* candidate) {
   return *wanted == *candidate;
 }
 
-bool BetterNameFor(const char* wanted, const char* candidate, const char* chosen) {
-  if (!SameNameIgnoringCase(wanted, candidate)) return false;
+bool BetterNameFor(const char* wanted, const char* candidate, NameKind kind, const char* chosen) {
+  if (kind != NameKind::RegularFile || !SameNameIgnoringCase(wanted, candidate)) return false;
   if (chosen == nullptr) return true;
   if (std::strcmp(chosen, wanted) == 0) return false;
   if (std::strcmp(candidate, wanted) == 0) return true;

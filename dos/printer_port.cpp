@@ -4,8 +4,6 @@
 
 #include "dos/console.h"
 
-std::uint8_t (*PrinterStatusForTests)(std::uint8_t port) = nullptr;
-
 namespace {
 
 const PrinterPort* Port = nullptr;
@@ -24,8 +22,7 @@ void InstallPrinterPort(const PrinterPort& port) { Port = &port; }
 
 void OpenPrinter() { Port->Open(); }
 
-std::uint8_t PrinterStatus(std::uint8_t port) {
-  if (PrinterStatusForTests != nullptr) return PrinterStatusForTests(port);
+std::uint8_t PrinterStatus(std::uint8_t) {
   return Port->Status();
 }
 
@@ -43,3 +40,8 @@ void SendFormFeedLine() {
 }
 
 void CutPrinterJob() { Port->CutJob(); }
+
+void EndPrinterJobOnSignal() {
+  const PrinterPort* port = Port;
+  if (port != nullptr && port->EndJobOnSignal != nullptr) port->EndJobOnSignal();
+}

@@ -21,6 +21,10 @@ struct PrinterPort {
   // Ends a job that the run leaves unfinished, so that the printer never takes
   // half a job for a whole one. Nothing when no job runs.
   void (*CutJob)();
+  // The same at once, from the handler of a signal that ends the process:
+  // async-signal-safe, and it need not let go of anything. Null where a job
+  // needs no ending.
+  void (*EndJobOnSignal)();
 };
 
 // The port the run prints through, until the next one is installed.
@@ -40,6 +44,6 @@ void SendFormFeedLine();
 
 void CutPrinterJob();
 
-// When set, PrinterStatus returns what this gives instead of asking the
-// printer. Lets tests stand in for a printer that is off line.
-extern std::uint8_t (*PrinterStatusForTests)(std::uint8_t port);
+// For the handler of a signal that ends the process: the installed port's
+// EndJobOnSignal, if it has one. Async-signal-safe.
+void EndPrinterJobOnSignal();

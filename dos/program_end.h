@@ -14,7 +14,7 @@
 // frame of the program's rooms (dos/, reader/, terminal/, web/) may hold an
 // object with a non-trivial destructor, and none allocates: what the jump
 // skips is never cleaned up. tests/rooms/jump_frames_test.sh holds the rooms
-// to it.
+// to it, web/ built by Emscripten included (jump_frames_web_test.sh).
 int CallUntilEnd(void (*routine)());
 constexpr int RoutineReturned = INT_MIN;  // no exit code
 
@@ -46,14 +46,6 @@ constexpr int DeviceNotReady = 152;
 constexpr int DeviceOutOfPaper = 159;
 constexpr int DeviceWriteFault = 160;
 constexpr int DeviceGeneralFailure = 162;
-
-// The program's own refusals, each its own exit code. They lie above every
-// error number (1-133), every 128 + signal number (129-192), the device codes
-// (150-162) and the break key (255), so that no exit code names two causes.
-constexpr int TerminalRefusedExitCode = 200;  // the terminal cannot be used
-constexpr int UsageErrorExitCode = 201;       // the command line is not one the program takes
-constexpr int BadDirectoryExitCode = 202;     // the directory cannot be entered
-constexpr int BadArchiveExitCode = 203;       // the archive cannot be read
 
 // Start-of-run values: no message, no pending error.
 void ResetProgramEnd();

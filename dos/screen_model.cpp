@@ -106,6 +106,11 @@ void PlaceCursor(int column, int row) {
   Screen.Changed = true;
 }
 
+void SetCursorShown(bool shown) {
+  Screen.CursorVisible = shown;
+  Screen.Changed = true;
+}
+
 void SetForeground(int colour) {
   auto value = static_cast<std::uint8_t>(colour);
   if (value & 0xF0) value = static_cast<std::uint8_t>((value & 0x0F) | 0x80);

@@ -37,6 +37,8 @@ inline std::size_t CellOffset(int column, int row) {
 void DefineWindow(int left, int top, int right, int bottom);
 void ClearWindow();
 void PlaceCursor(int column, int row);
+// The cursor's shape, as the BIOS sets it: hidden, or shown as usual.
+void SetCursorShown(bool shown);
 void SetForeground(int colour);
 void SetBackground(int colour);
 void ShowScreenImage(const std::uint8_t* image);

@@ -20,7 +20,7 @@
 
 #include "dos/screen_model.h"
 #include "support/terminfo_screen.h"
-#include "terminal/frame_writer.h"
+#include "terminal/screen/frame_writer.h"
 
 namespace {
 

@@ -14,13 +14,11 @@
 #include <cstdlib>
 
 #include "dos/issue_files.h"
-#include "terminal/issue_archive.h"
+#include "terminal/issue/issue_archive.h"
 
 namespace {
 
-constexpr const char* IssueNames[] = {"README.007", "FILE1.007",   "FILE2.007",  "FILE3.007",
-                                      "FILE4.007",  "FILE5.007",   "FILE6.007",  "CONTACT.007",
-                                      "DISTRIB.007", "BBSLIST.FRM"};
+const auto& IssueNames = IssueFileNames;
 
 void Fail(const char* what) {
   std::fprintf(stderr, "archive path: %s\n", what);

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "dos/console.h"
-#include "terminal/key_decoder.h"
-#include "terminal/key_strings.h"
+#include "terminal/keys/key_decoder.h"
+#include "terminal/keys/key_strings.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include "dos/console.h"
 #include "dos/program_end.h"
-#include "reader/cursor_shape.h"
 #include "reader/flush_keyboard.h"
 #include "reader/print_dialog.h"
 #include "reader/shell_state.h"
@@ -90,8 +89,8 @@ void ViewFile() {
   SetBackground(0);
   ClearWindow();
   ShellState.LineCount = 0;
-  ShellState.PagerPage = 1;
   if (!OpenTextFile(ShellState.ViewHandle, ShellState.CurrentFile)) MissingFile();
+  ShellState.ViewPage = 1;
   while (FillPage()) {
     ShowPrompt(MidFilePrompt, MidFilePromptColumn);
     if (!MidFileKeys()) {
@@ -99,7 +98,7 @@ void ViewFile() {
       return;
     }
     ShellState.LineCount = 0;
-    ++ShellState.PagerPage;
+    ++ShellState.ViewPage;
     DefineWindow(1, 2, 80, 24);
     SetBackground(0);
   }
@@ -117,11 +116,16 @@ void MissingFile() {
   PutText("Invalid or Missing File ");
   PutText(ShellState.CurrentFile);
   PutLine("...");
-  CursorOn();
+  SetCursorShown(true);
   char message[48];
   std::snprintf(message, sizeof message, "Invalid or Missing File %.*s...",
                 static_cast<int>(ShellState.CurrentFile.Length),
                 reinterpret_cast<const char*>(ShellState.CurrentFile.Chars));
   SetLastMessage(message);
   EndProgram(0);
+}
+
+ReadingPlace CurrentReadingPlace() {
+  bool viewing = ShellState.ViewHandle.Handle >= 0;
+  return {ShellState.CurrentFile.Chars, viewing ? ShellState.CurrentFile.Length : 0, ShellState.ViewPage};
 }

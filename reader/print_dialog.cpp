@@ -24,6 +24,29 @@ void ShowInRow(const char* text, int column) {
   PutText(text);
 }
 
+// The 23 slots of PageBuffer and a form feed.
+void PrintScreen() {
+  ShowInRow(SendingText, SendingColumn);
+  for (const auto& slot : ShellState.PageBuffer) SendPrinterLine(slot);
+  SendFormFeedLine();
+}
+
+// Every line of ShellState.CurrentFile, from its start, through its own
+// handle, and a form feed; the pager's place in the file stays as it was.
+void PrintFile() {
+  ShowInRow(SendingText, SendingColumn);
+  if (!OpenTextFile(ShellState.PrintHandle, ShellState.CurrentFile)) MissingFile();
+  // The file as it stood when the job began: a printer that appends to this
+  // very file must not feed the job its own lines.
+  KeepTextFileToItsSize(ShellState.PrintHandle);
+  while (!TextFileAtEnd(ShellState.PrintHandle)) {
+    ReadTextLine(ShellState.PrintHandle, ShellState.LineText);
+    SendPrinterLine(ShellState.LineText);
+  }
+  SendFormFeedLine();
+  CloseTextFile(ShellState.PrintHandle);
+}
+
 // Runs one print job. A run that ends in the middle of it (the break key, a
 // refused write, a failed read) cuts the job first, so that a print command
 // never takes half a job for a whole one.
@@ -53,28 +76,8 @@ void PrintDialog(bool AtFileEnd) {
   }
 }
 
-void PrintScreen() {
-  ShowInRow(SendingText, SendingColumn);
-  for (const auto& slot : ShellState.PageBuffer) SendPrinterLine(slot);
-  SendFormFeedLine();
-}
-
 PrintJobNaming CurrentPrintJob() {
   // Only a whole-file job reads the file through PrintHandle.
   return {ShellState.CurrentFile.Chars, ShellState.CurrentFile.Length, ShellState.PrintHandle.Handle >= 0,
-          ShellState.PagerPage};
-}
-
-void PrintFile() {
-  ShowInRow(SendingText, SendingColumn);
-  if (!OpenTextFile(ShellState.PrintHandle, ShellState.CurrentFile)) MissingFile();
-  // The file as it stood when the job began: a printer that appends to this
-  // very file must not feed the job its own lines.
-  KeepTextFileToItsSize(ShellState.PrintHandle);
-  while (!TextFileAtEnd(ShellState.PrintHandle)) {
-    ReadTextLine(ShellState.PrintHandle, ShellState.LineText);
-    SendPrinterLine(ShellState.LineText);
-  }
-  SendFormFeedLine();
-  CloseTextFile(ShellState.PrintHandle);
+          ShellState.ViewPage};
 }

@@ -19,10 +19,3 @@ struct PrintJobNaming {
   int Page;
 };
 PrintJobNaming CurrentPrintJob();
-
-// The 23 slots of PageBuffer and a form feed.
-void PrintScreen();
-
-// Every line of ShellState.CurrentFile, from its start, through its own
-// handle, and a form feed; the pager's place in the file stays as it was.
-void PrintFile();

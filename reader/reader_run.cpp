@@ -2,8 +2,8 @@
 
 #include "dos/printer_port.h"
 #include "dos/program_end.h"
+#include "dos/screen_model.h"
 #include "reader/article_pager.h"
-#include "reader/cursor_shape.h"
 #include "reader/flush_keyboard.h"
 #include "reader/main_menu.h"
 #include "reader/shell_state.h"
@@ -15,7 +15,7 @@ namespace {
 // screen, no waiting keys and the cursor shown again.
 void Run() {
   OpenPrinter();
-  CursorOff();
+  SetCursorShown(false);  // hidden while the reader draws its screens
   SetBackground(0);
   TitleScreen();
   ShellState.CurrentFile.Assign("README.007");
@@ -25,7 +25,7 @@ void Run() {
   SetBackground(0);
   ClearWindow();
   FlushKeyboard();
-  CursorOn();
+  SetCursorShown(true);
 }
 
 }  // namespace

@@ -8,9 +8,9 @@ void ResetShellState() {
   ShellState.CurrentFile.Clear();
   ShellState.ColorIndex = 0;
   ShellState.LineCount = 0;
+  ShellState.ViewPage = 0;
   ShellState.LineText.Clear();
   ShellState.LastKey = 0;
-  ShellState.PagerPage = 0;
   for (auto& slot : ShellState.PageBuffer) slot.Clear();
   ShellState.PrinterState = 0;
 }

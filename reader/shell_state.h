@@ -13,11 +13,11 @@ struct ShellStateRecord {
   Text<13> CurrentFile;
   std::int16_t ColorIndex = 0;
   std::int16_t LineCount = 0;
+  std::int16_t ViewPage = 0;  // the page of CurrentFile the pager shows, from 1
   TextFile PrintHandle;
   TextFile ViewHandle;
   Text<80> LineText;
   std::uint8_t LastKey = 0;
-  std::int16_t PagerPage = 0;  // the page of CurrentFile the pager shows, from 1
   Text<80> PageBuffer[PageBufferSlots];
   std::uint8_t PrinterState = 0;
 };

@@ -11,12 +11,14 @@
 #include <curses.h>
 #include <term.h>
 
+#include "dos/pause_clock.h"
 #include "dos/program_end.h"
 #include "dos/screen_model.h"
-#include "terminal/description.h"
-#include "terminal/frame_writer.h"
+#include "terminal/clock.h"
+#include "terminal/screen/description.h"
+#include "terminal/screen/frame_writer.h"
 #include "terminal/input.h"
-#include "terminal/key_strings.h"
+#include "terminal/keys/key_strings.h"
 #include "terminal/leave.h"
 #include "terminal/quoted_name.h"
 #include "terminal/render.h"
@@ -49,9 +51,10 @@ termios ModesForKeys(termios modes) {
 }
 
 // Attributes off, the cursor shown, the main screen: written on every way
-// out, the ending signals' included, so made once beforehand.
+// out, the ending signals' and the faults' included, so made once
+// beforehand, whatever their length.
 void PrepareLeavingBytes(const TerminalDescription& terminal) {
-  char bytes[256];
+  static char bytes[LeavingBytesRoom];
   FrameBuffer leave = {bytes, sizeof bytes, 0, nullptr};
   AppendLeaveScreen(terminal, leave);
   PrepareLeaving(ShellModes, bytes, leave.Count);
@@ -76,6 +79,37 @@ bool ReportNeedsRepeating(const char* report) {
   // Standard error on a terminal that stopped reading would wait for ever.
   if (LeavingDroppedOutput() && isatty(STDERR_FILENO)) return false;
   return !LastScreenStays() || !PageHolds(report);
+}
+
+// Ctrl+Z: gives the terminal back, stops, and takes it again once continued.
+void SuspendTerminal() {
+  GiveBackTerminalAndStop();
+  ForgetDroppedOutput();
+  // Now, as on the way out: a terminal that still takes nothing must not
+  // hold the program, and what is queued was processed for output already.
+  tcsetattr(STDIN_FILENO, TCSANOW, &ProgramModes);
+  RetakeScreen();
+}
+
+// Ctrl+Z stops the process and the terminal's contents are unknown after
+// it, as after a change of size: the screen is drawn whole.
+void ActOn(SignalEvents events) {
+  if (events.Suspended) SuspendTerminal();
+  if (events.Resized || events.Suspended || events.Continued) RedrawWholeScreen();
+}
+
+void PollTerminalInput() { ActOn(ServeTerminalInput(0)); }
+
+bool KeyQueued() { return KeyQueueRoom() < KeyQueueCapacity; }
+
+void WaitForTerminalInput() {
+  while (!KeyQueued() && !BreakRequested) ActOn(ServeTerminalInput(-1));
+}
+
+void PauseOnTerminal(int milliseconds) {
+  long long deadlineUs = PauseDeadlineUs(NowUs(), milliseconds);
+  // The break key ends the run at the next write: no need to wait for it.
+  while (NowUs() < deadlineUs && !BreakRequested) ActOn(ServeTerminalInput(deadlineUs));
 }
 
 // A frame that Ctrl+Z cut short is followed by the stop at once, before the
@@ -123,15 +157,6 @@ void CloseTerminal() {
   RemoveTerminalSignals();
   if (!ReportNeedsRepeating(LastMessage())) SetLastMessage("");
   Open = false;
-}
-
-void SuspendTerminal() {
-  GiveBackTerminalAndStop();
-  ForgetDroppedOutput();
-  // Now, as on the way out: a terminal that still takes nothing must not
-  // hold the program, and what is queued was processed for output already.
-  tcsetattr(STDIN_FILENO, TCSANOW, &ProgramModes);
-  RetakeScreen();
 }
 
 const ConsoleBackend TerminalBackend = {

@@ -23,8 +23,4 @@ bool OpenTerminal(char* reason, std::size_t reasonSize);
 // more than once.
 void CloseTerminal();
 
-// Ctrl+Z: gives the terminal back, stops, and takes it again once continued
-// (the caller then draws the whole screen).
-void SuspendTerminal();
-
 extern const ConsoleBackend TerminalBackend;

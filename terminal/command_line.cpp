@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dos/program_end.h"
+#include "terminal/exit_codes.h"
 #include "terminal/quoted_name.h"
 #include "zop_version.h"
 
@@ -22,6 +22,8 @@ constexpr char HelpText[] =
     "                without unpacking it\n"
     "  -h, --help    show this help and exit\n"
     "  --version     show the name and version and exit\n"
+    "  --            end of the options: the name after it is read as DIRECTORY or\n"
+    "                ARCHIVE even when it starts with '-'\n"
     "\n"
     "The issue's files are found whatever the case of their names.\n"
     "The printer is chosen by the environment variable ZOP_PRINTER.\n"
@@ -53,14 +55,20 @@ bool Refuse(const char* problem, const char* argument, int* exitCode) {
 bool ReadCommandLine(int argc, const char* const* argv, const char** issue, int* exitCode) {
   *exitCode = 0;
   *issue = nullptr;
-  if (argc <= 1) return true;
-  const char* argument = argv[1];
-  if (argc > 2) return Refuse("unexpected argument", argv[2], exitCode);
-  if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
+  // "--" ends the options: what follows is the folder or archive, even when
+  // its name starts with '-'.
+  bool optionsEnded = argc > 1 && std::strcmp(argv[1], "--") == 0;
+  int first = optionsEnded ? 2 : 1;
+  if (argc <= first) return true;
+  const char* argument = argv[first];
+  if (argc > first + 1) return Refuse("unexpected argument", argv[first + 1], exitCode);
+  if (!optionsEnded && (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0)) {
     return Show(HelpText, exitCode);
   }
-  if (std::strcmp(argument, "--version") == 0) return Show(ZOP_NAME " " ZOP_VERSION "\n", exitCode);
-  if (argument[0] == '-') return Refuse("unknown option", argument, exitCode);
+  if (!optionsEnded && std::strcmp(argument, "--version") == 0) {
+    return Show(ZOP_NAME " " ZOP_VERSION "\n", exitCode);
+  }
+  if (!optionsEnded && argument[0] == '-') return Refuse("unknown option", argument, exitCode);
   *issue = argument;
   return true;
 }

@@ -5,25 +5,20 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "dos/console.h"
-#include "dos/pause_clock.h"
 #include "dos/program_end.h"
-#include "terminal/backend.h"
 #include "terminal/clock.h"
-#include "terminal/key_decoder.h"
-#include "terminal/render.h"
-#include "terminal/signals.h"
+#include "terminal/escape_delay.h"
+#include "terminal/keys/key_decoder.h"
 
 namespace {
 
 // A lone Esc is told from the start of an escape sequence by the time that
-// passes without another byte.
-constexpr long long EscapeDelayUs = 50'000;
-
-// The most codes one key puts in the queue (0 and a scan code).
-constexpr std::size_t LongestKeyCodes = 2;
+// passes without another byte (ESCDELAY, read as the terminal is taken).
+long long EscapeDelayUs = 0;
 
 // Bytes read but not yet decoded: the start of an escape sequence, or keys
 // waiting for room in the key queue.
@@ -57,12 +52,6 @@ void ReadInput() {
   if (errno != EINTR && errno != EAGAIN) FatalIoError(errno);
 }
 
-void ServeSignals() {
-  SignalEvents events = TakeSignalEvents();
-  if (events.Suspended) SuspendTerminal();
-  if (events.Resized || events.Suspended || events.Continued) RedrawWholeScreen();
-}
-
 int PollTimeoutMs(long long untilUs) {
   if (untilUs < 0) return -1;
   long long left = untilUs - NowUs();
@@ -70,9 +59,14 @@ int PollTimeoutMs(long long untilUs) {
   return static_cast<int>((left + 999) / 1000);
 }
 
-// Waits until there is input or a signal, or until the monotonic time
-// untilUs (-1: no limit, 0: not at all), and serves what came.
-void ServeInput(long long untilUs) {
+}  // namespace
+
+void ResetTerminalInput() {
+  PendingCount = 0;
+  EscapeDelayUs = EscapeDelayMs(std::getenv("ESCDELAY")) * 1000LL;
+}
+
+SignalEvents ServeTerminalInput(long long untilUs) {
   if (PendingCount > 0) {
     Decode(false);  // the key queue may have room again
     // Kept bytes wait for room without a timer; with room, an unfinished
@@ -88,29 +82,13 @@ void ServeInput(long long untilUs) {
   };
   int ready = poll(watched, 2, PollTimeoutMs(untilUs));
   if (ready < 0 && errno != EINTR) FatalIoError(errno);
-  if (ready > 0 && watched[0].revents != 0) ServeSignals();
+  SignalEvents events = {};
+  if (ready > 0 && watched[0].revents != 0) events = TakeSignalEvents();
   if (ready > 0 && (watched[1].revents & POLLIN)) {
     ReadInput();
   } else if (ready > 0 && (watched[1].revents & (POLLHUP | POLLERR | POLLNVAL))) {
     FatalIoError(EIO);
   }
   if (PendingCount > 0 && KeyQueueRoom() >= LongestKeyCodes && EscapeDelayOver()) Decode(true);
-}
-
-bool KeyQueued() { return KeyQueueRoom() < KeyQueueCapacity; }
-
-}  // namespace
-
-void ResetTerminalInput() { PendingCount = 0; }
-
-void PollTerminalInput() { ServeInput(0); }
-
-void WaitForTerminalInput() {
-  while (!KeyQueued() && !BreakRequested) ServeInput(-1);
-}
-
-void PauseOnTerminal(int milliseconds) {
-  long long deadlineUs = PauseDeadlineUs(NowUs(), milliseconds);
-  // The break key ends the run at the next write: no need to wait for it.
-  while (NowUs() < deadlineUs && !BreakRequested) ServeInput(deadlineUs);
+  return events;
 }

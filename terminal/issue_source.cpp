@@ -1,6 +1,7 @@
 #include "terminal/issue_source.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,9 +9,9 @@
 #include <cstring>
 
 #include "dos/issue_files.h"
-#include "dos/program_end.h"
-#include "terminal/issue_archive.h"
-#include "terminal/issue_folder.h"
+#include "terminal/exit_codes.h"
+#include "terminal/issue/issue_archive.h"
+#include "terminal/issue/issue_folder.h"
 #include "terminal/quoted_name.h"
 
 namespace {
@@ -30,6 +31,9 @@ constexpr ProblemText ProblemTexts[] = {
     {ArchiveProblem::NameTooLong, "the archive holds a name too long"},
     {ArchiveProblem::EntryTooLarge, "an entry unpacks to more than 256 MiB"},
     {ArchiveProblem::TooLargeInAll, "the archive's entries hold more than 1 GiB in all"},
+    {ArchiveProblem::TooManyEntries,
+     "the archive holds more than 10000 entries, or a 7z header of more than 1 MiB"},
+    {ArchiveProblem::NotRead, "the archive is a ZIP64 archive or one in several parts, which zop does not read"},
     {ArchiveProblem::NoEditorial, "the archive holds no README.007"},
     {ArchiveProblem::SeveralEditorials,
      "README.007 is in more than one folder of the archive, and not at its top"},
@@ -49,6 +53,10 @@ bool RefuseFolder(const char* path, int error, int* exitCode) {
   return false;
 }
 
+// A name kept in part must still be longer than a message shows of it.
+static_assert(sizeof ArchiveRefusal::Entry > QuotedNameSize && sizeof ArchiveRefusal::Detail > QuotedNameSize,
+              "a refusal keeps more of a name than a message shows");
+
 bool RefuseArchive(const char* path, const ArchiveRefusal& refusal, int* exitCode) {
   StartReport(path);
   for (const auto& problem : ProblemTexts) {
@@ -67,8 +75,15 @@ bool RefuseArchive(const char* path, const ArchiveRefusal& refusal, int* exitCod
 }
 
 bool OpenArchive(const char* path, int* exitCode) {
-  // Non-blocking, so that a FIFO named on the command line cannot hang.
+  // Non-blocking, so that a FIFO named on the command line cannot hang. A
+  // socket, which does not open, is no archive either.
   int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  struct stat status;
+  if (descriptor < 0 && errno == ENXIO && stat(path, &status) == 0 && S_ISSOCK(status.st_mode)) {
+    ArchiveRefusal refusal;
+    refusal.Problem = ArchiveProblem::NotAnArchive;
+    return RefuseArchive(path, refusal, exitCode);
+  }
   if (descriptor < 0) return RefuseFolder(path, errno, exitCode);
   ArchiveRefusal refusal;
   if (!OpenIssueArchive(descriptor, refusal)) return RefuseArchive(path, refusal, exitCode);

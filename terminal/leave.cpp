@@ -16,7 +16,7 @@ namespace {
 volatile std::sig_atomic_t Prepared = 0;
 termios ShellModes;
 int OutputFlags = 0;  // standard output's file status flags before the program
-char LeaveBytes[256];
+char LeaveBytes[LeavingBytesRoom];
 std::size_t LeaveCount = 0;
 
 volatile std::sig_atomic_t SizeRestoreDue = 0;

@@ -9,10 +9,16 @@
 
 #include <cstddef>
 
+// Room for the bytes that give the screen back: four capabilities (sgr0, op,
+// cnorm, rmcup), each as long as the largest terminfo entry ncurses reads
+// (32768 bytes, its whole string table), so that no terminal's are cut.
+constexpr std::size_t LeavingBytesRoom = 4 * 32768;
+
 // What leaving restores: the shell's modes, standard output's file status
 // flags as they are now, and the bytes that give the screen back (attributes
-// off, the cursor shown, the main screen). Until this is called leaving
-// restores nothing. Forgets an earlier run's size restore and dropped writes.
+// off, the cursor shown, the main screen), at most LeavingBytesRoom of
+// them. Until this is called leaving restores nothing. Forgets an earlier
+// run's size restore and dropped writes.
 void PrepareLeaving(const termios& shellModes, const char* bytes, std::size_t count);
 
 // The program's window-size request was honoured: on leaving while the

@@ -7,8 +7,9 @@
 #include "reader/reader_run.h"
 #include "terminal/backend.h"
 #include "terminal/command_line.h"
+#include "terminal/exit_codes.h"
 #include "terminal/issue_source.h"
-#include "terminal/printer_device.h"
+#include "terminal/printer/printer_device.h"
 
 int main(int argc, char** argv) {
   // The character set first: a name in a message shows as UTF-8 text only

@@ -9,8 +9,9 @@
 
 #include <cstddef>
 
-// Room for a shown name in a message; a longer one is cut and ends in "...".
-constexpr std::size_t QuotedNameSize = 512;
+// Room for a shown name in a message: at most 255 bytes, as the browser
+// edition shows a name too; a longer one is cut and ends in "...".
+constexpr std::size_t QuotedNameSize = 256;
 
 // Writes name as shown into text (capacity bytes, always terminated) and
 // returns text, to be passed straight to a printf-style call:

@@ -5,7 +5,7 @@
 
 #include "dos/screen_model.h"
 #include "terminal/clock.h"
-#include "terminal/frame_writer.h"
+#include "terminal/screen/frame_writer.h"
 #include "terminal/leave.h"
 #include "terminal/output.h"
 #include "terminal/window_size.h"

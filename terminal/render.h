@@ -4,7 +4,7 @@
 // the way out, never blocks on a terminal that has stopped reading.
 #pragma once
 
-#include "terminal/description.h"
+#include "terminal/screen/description.h"
 
 // Starts drawing on this terminal: the first frame takes the screen (the
 // alternate screen, the cursor hidden, a blank page) and, for a terminal
@@ -16,7 +16,7 @@ void RenderScreen();
 
 // The run's last screen, before the terminal is given back: the model as it
 // is, with the terminal's cursor at the model's, shown or hidden. What the
-// terminal does not take in time is dropped (terminal_leave).
+// terminal does not take in time is dropped (terminal/leave.h).
 void RenderLastScreen();
 
 // True when the terminal keeps the last screen in sight once it is given

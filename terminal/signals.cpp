@@ -6,11 +6,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 #include "dos/console.h"
+#include "dos/printer_port.h"
 #include "dos/program_end.h"
 #include "terminal/leave.h"
-#include "terminal/printer_command.h"
 
 namespace {
 
@@ -60,10 +61,61 @@ void OnContinue(int) {
   Wake();
 }
 
-void OnEnd(int signalNumber) {
-  EndJobGroupOnSignal();  // a print job cut short is no job, even to a command deaf to SIGTERM
+// What every end that cannot wait does before the process goes.
+void EndJobAndGiveBackTerminal() {
+  EndPrinterJobOnSignal();  // a print job cut short is no job, even to a command deaf to SIGTERM
   GiveBackTerminal(true);  // what the terminal does not take is dropped
+}
+
+void OnEnd(int signalNumber) {
+  EndJobAndGiveBackTerminal();
   _exit(128 + signalNumber);
+}
+
+// The faults: the program dies of them as it would without a handler (the
+// shell and a core dump see the real cause), but gives the terminal back
+// first. The handler runs on a stack of its own, so that a stack overflow
+// gets here too. Its action is the default again as it starts (SA_RESETHAND)
+// and every signal is held while it runs, so a fault within it is the
+// kernel's to end with the default action: it never comes back here.
+constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction ActionsBeforeFaults[std::size(FaultSignals)];
+
+alignas(16) char FaultStack[64 * 1024];
+stack_t StackBeforeFaults;
+
+void OnFault(int signalNumber) {
+  EndJobAndGiveBackTerminal();
+  raise(signalNumber);  // the default action already: held until unblocked
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &own, nullptr);  // the process ends here
+  _exit(128 + signalNumber);  // not reached
+}
+
+void InstallFaultHandlers() {
+  stack_t own = {};
+  own.ss_sp = FaultStack;
+  own.ss_size = sizeof FaultStack;
+  sigaltstack(&own, &StackBeforeFaults);
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = OnFault;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_ONSTACK | SA_RESETHAND;
+  for (std::size_t index = 0; index < std::size(FaultSignals); ++index) {
+    sigaction(FaultSignals[index], &action, &ActionsBeforeFaults[index]);
+  }
+}
+
+// The actions and the signal stack as they were (the default ones, or a
+// sanitizer's).
+void RemoveFaultHandlers() {
+  for (std::size_t index = 0; index < std::size(FaultSignals); ++index) {
+    sigaction(FaultSignals[index], &ActionsBeforeFaults[index], nullptr);
+  }
+  sigaltstack(&StackBeforeFaults, nullptr);
 }
 
 struct SignalHandler {
@@ -100,11 +152,13 @@ bool InstallTerminalSignals() {
   ClearSignalFlags();
   SetHandler(SIGPIPE, SIG_IGN);
   for (const SignalHandler& entry : Handlers) SetHandler(entry.Signal, entry.Handler);
+  InstallFaultHandlers();
   return true;
 }
 
 void RemoveTerminalSignals() {
   for (const SignalHandler& entry : Handlers) SetHandler(entry.Signal, SIG_DFL);
+  RemoveFaultHandlers();
   for (int& descriptor : WakePipe) {
     if (descriptor >= 0) close(descriptor);
     descriptor = -1;

@@ -1,8 +1,10 @@
 // Signals while the program holds the terminal. The handlers only set flags
 // and wake the input loop through a pipe, except for the ends that cannot
 // wait (SIGTERM, SIGHUP, SIGQUIT): those end a running print job's command
-// group, give the terminal back themselves (terminal_leave, without
-// blocking), and exit with 128 + the signal number.
+// group, give the terminal back themselves (terminal/leave.h, without
+// blocking), and exit with 128 + the signal number. The faults (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGABRT) do the same on a stack of their own, then
+// die of their signal with its default action.
 // The break key (SIGINT) and Ctrl+Z (SIGTSTP) also stop output from
 // blocking, so that a frame write held up by a terminal that stopped reading
 // gives up.
@@ -11,7 +13,8 @@
 // Installs the handlers and ignores SIGPIPE. False when the wake-up pipe cannot be made.
 bool InstallTerminalSignals();
 
-// Default handlers again (SIGPIPE stays ignored).
+// Default handlers again (SIGPIPE stays ignored); the faults' actions and
+// the signal stack as they were before.
 void RemoveTerminalSignals();
 
 // While the run ends: Ctrl+C and Ctrl+Z do nothing more (their handlers

@@ -1,21 +1,13 @@
-// The terminal's window size against the 80x25 picture: the notice for a
-// window too small, and the xterm window-size request (CSI 8 ; rows ;
-// columns t) that asks the terminal for room at start-up and, where it
-// honoured that, for its own size back at the end. A terminal that ignores
-// the request keeps the notice until it is made large enough.
+// The terminal's window size against the 80x25 picture: the xterm
+// window-size request (CSI 8 ; rows ; columns t) that asks the terminal for
+// room at start-up and, where it honoured that, for its own size back at the
+// end. A terminal that ignores the request keeps the notice
+// (terminal/screen/size_notice.h) until it is made large enough.
 #pragma once
 
 #include <cstddef>
 
-#include "terminal/description.h"
-
-// The notice for a terminal of columns x rows: the longest of its forms that
-// fits one line of it, cut to the line when not even the shortest does.
-// "x" is the multiplication sign in UTF-8 when utf8. Answers the byte count.
-std::size_t SizeNoticeText(char* text, std::size_t capacity, int columnCount, int rowCount, bool utf8);
-
-// The request for a text area of columns x rows.
-std::size_t SizeRequestBytes(char* bytes, std::size_t capacity, int columnCount, int rowCount);
+#include "terminal/screen/description.h"
 
 // Start-up: a terminal smaller than 80x25 that speaks ANSI control sequences
 // is to be asked for room: 80x25, or more of a side it has more of.

@@ -28,9 +28,11 @@ EMSCRIPTEN_KEEPALIVE char* zop_rule_text() { return PageRuleText; }
 
 EMSCRIPTEN_KEEPALIVE int zop_rule_text_bytes() { return static_cast<int>(PageRuleTextBytes); }
 
-// chosen < 0: nothing chosen yet.
-EMSCRIPTEN_KEEPALIVE int zop_better_name_for(int wanted, int candidate, int chosen) {
-  return BetterNameFor(At(wanted), At(candidate), At(chosen)) ? 1 : 0;
+// chosen < 0: nothing chosen yet; isFile 0: the candidate is a folder or a
+// link, which is no file.
+EMSCRIPTEN_KEEPALIVE int zop_better_name_for(int wanted, int candidate, int isFile, int chosen) {
+  NameKind kind = isFile != 0 ? NameKind::RegularFile : NameKind::NoFile;
+  return BetterNameFor(At(wanted), At(candidate), kind, At(chosen)) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int zop_leads_outside_archive(int name) { return LeadsOutsideArchive(At(name)) ? 1 : 0; }

@@ -5,6 +5,7 @@
 #include "dos/pause_clock.h"
 #include "dos/program_end.h"
 #include "dos/screen_model.h"
+#include "reader/article_pager.h"
 #include "web/web_keys.h"
 
 namespace {
@@ -22,6 +23,11 @@ EM_JS(int, zop_next_key_press, (char* name, int size), {
   if (!press) return -1;
   stringToUTF8(press.key, name, size);
   return press.modifiers;
+});
+// Where the reader is as the run waits for a key: the file in the pager
+// (none at the title or the menu) and its page, for the page's address.
+EM_JS(void, zop_waiting_at, (const char* file, int fileBytes, int page), {
+  Module.zopPage.waitingAt(UTF8ToString(file, fileBytes), page);
 });
 // Suspend until a key press or a fresh start is waiting.
 EM_JS(void, zop_wait_for_key_press, (), {
@@ -71,6 +77,8 @@ void WaitForKeyPress() {
   for (;;) {
     TakeKeyPresses();
     if (KeyQueued() || BreakRequested) return;
+    ReadingPlace place = CurrentReadingPlace();
+    zop_waiting_at(reinterpret_cast<const char*>(place.File), static_cast<int>(place.FileLength), place.Page);
     zop_wait_for_key_press();
     EndRunForFreshStart();
   }

@@ -56,4 +56,4 @@ void CutJob() {}
 
 }  // namespace
 
-const PrinterPort WebPrinterPort = {Open, Status, Write, CutJob};
+const PrinterPort WebPrinterPort = {Open, Status, Write, CutJob, nullptr};

@@ -211,7 +211,7 @@ TEST_F(ConsoleModel, QueuesAKeysCodesWholeOrNotAtAll) {
       {"plain key, no room", 0, PlainKey('C'), false},
   };
   for (const auto& c : cases) {
-    ClearKeyQueue();
+    StartConsole(TestConsoleBackend);  // an empty queue
     while (KeyQueueRoom() > c.roomLeft) QueueKey('x');
     EXPECT_EQ(QueueDosKey(c.key), c.queued) << c.name;
     EXPECT_EQ(KeyQueueRoom(), c.queued ? c.roomLeft - (c.key.Extended ? 2 : 1) : c.roomLeft) << c.name;

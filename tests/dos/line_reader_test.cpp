@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "dos/line_reader.h"
@@ -136,14 +135,9 @@ TEST(LineReader, OnlyRegularFilesOpen) {
   static TextFile file;
   ASSERT_EQ(system("mkdir DIR.007 && mkfifo FIFO.007 && ln -s /dev/null DEV.007 && "
                    "echo x > LOCKED.007 && chmod 000 LOCKED.007"), 0);
-  struct { const char* name; bool opens; } cases[] = {
-      {"DIR.007", false}, {"FIFO.007", false}, {"DEV.007", false}, {"MISSING.007", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(OpenTextFileNamed(file, c.name), c.opens) << c.name;
-  }
-  if (geteuid() != 0) {
-    EXPECT_FALSE(OpenTextFileNamed(file, "LOCKED.007"));
+  FilePermissionsApply asAnyUser;  // root, too, is refused LOCKED.007
+  for (const char* name : {"DIR.007", "FIFO.007", "DEV.007", "MISSING.007", "LOCKED.007"}) {
+    EXPECT_FALSE(OpenTextFileNamed(file, name)) << name;
   }
 }
 

@@ -9,11 +9,19 @@
 
 namespace {
 
+// A name, a regular file unless said otherwise.
+struct Name {
+  Name(const char* text, NameKind kind = NameKind::RegularFile) : Text(text), Kind(kind) {}
+  const char* Text;
+  NameKind Kind;
+};
+constexpr NameKind NoFile = NameKind::NoFile;
+
 // The name the rule chooses for wanted among names, in the order given.
-const char* Chosen(const char* wanted, const std::vector<const char*>& names) {
+const char* Chosen(const char* wanted, const std::vector<Name>& names) {
   const char* chosen = nullptr;
-  for (const char* name : names) {
-    if (BetterNameFor(wanted, name, chosen)) chosen = name;
+  for (const Name& name : names) {
+    if (BetterNameFor(wanted, name.Text, name.Kind, chosen)) chosen = name.Text;
   }
   return chosen;
 }
@@ -21,7 +29,7 @@ const char* Chosen(const char* wanted, const std::vector<const char*>& names) {
 TEST(NameCase, ChoosesByTheRuleWhateverTheOrder) {
   struct {
     const char* name;
-    std::vector<const char*> names;
+    std::vector<Name> names;
     const char* chosen;  // null: none
   } cases[] = {
       {"exact alone", {"README.007"}, "README.007"},
@@ -33,9 +41,15 @@ TEST(NameCase, ChoosesByTheRuleWhateverTheOrder) {
       {"other names do not count", {"README.00", "README.0077", "README_007", "FILE1.007"}, nullptr},
       {"non-ASCII bytes have no case", {"README.007\xc3\xa9", "R\xc3\x89" "ADME.007"}, nullptr},
       {"no names", {}, nullptr},
+      // A folder, a FIFO or a dangling link in the exact name's place is no
+      // file: the name in another case stands for it, as on DOS.
+      {"exact name no file", {{"README.007", NoFile}, {"readme.007"}}, "readme.007"},
+      {"the first in byte order no file",
+       {{"ReadMe.007", NoFile}, {"readme.007"}, {"rEADME.007", NoFile}}, "readme.007"},
+      {"none a file", {{"README.007", NoFile}, {"readme.007", NoFile}}, nullptr},
   };
   for (const auto& c : cases) {
-    const std::vector<const char*> reversed(c.names.rbegin(), c.names.rend());
+    const std::vector<Name> reversed(c.names.rbegin(), c.names.rend());
     for (const auto* order : {&c.names, &reversed}) {
       const char* chosen = Chosen("README.007", *order);
       if (c.chosen == nullptr) {

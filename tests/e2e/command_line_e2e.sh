@@ -23,14 +23,14 @@ cannot_read='zop: cannot read an issue in'
 mkdir "$work/locked" && chmod 000 "$work/locked"
 touch "$work/plain-file"
 
-# Runs zop with the arguments $@ as the user of the tests, or as nobody when
-# that user is root (root enters any directory). nobody runs a copy in $work,
-# since the build directory may lie where nobody cannot reach it.
+# Runs zop with the arguments $@ as file permissions apply to any user: for
+# root, without the capabilities that let it enter any directory and read any
+# file. Root stays root, so the build folder stays reachable however private
+# the folder it lies in (another user could not even start the program there).
 run_unprivileged() {
   if ((EUID == 0)); then
-    chmod 711 "$work"
-    cp "$zop" "$work/zop" && chmod 755 "$work/zop"
-    setpriv --reuid=nobody --regid=nogroup --clear-groups "$work/zop" "$@"
+    local overrides=-dac_override,-dac_read_search
+    setpriv --inh-caps="$overrides" --bounding-set="$overrides" "$zop" "$@"
   else
     "$zop" "$@"
   fi
@@ -53,6 +53,8 @@ rows=(
   "option_with_escapes|\$'-\\e[2J\\a'|201||zop: unknown option '-\\\\033[2J\\\\007'\\n$usage"
   "argument_with_c1_and_no_utf8|--help \$'\\xc2\\x9b\\x9b\\xff'|201||zop: unexpected argument '\\\\302\\\\233\\\\233\\\\377'\\n$usage"
   "two_directories|$work/issue $work/issue|201||zop: unexpected argument '$work/issue'\\n$usage"
+  "options_ended|-- --help|202||$cannot_read '--help': No such file or directory"
+  "options_ended_then_two|-- $work/issue $work/issue|201||zop: unexpected argument '$work/issue'\\n$usage"
   "missing_directory|$work/nowhere|202||$cannot_read '$work/nowhere': No such file or directory"
   "empty_argument|''|202||$cannot_read '': No such file or directory"
   "a_file|$work/plain-file|203||$cannot_read '$work/plain-file': neither a folder nor an archive of a kind zop reads (ZIP, 7z, tar, tar.gz, tar.bz2, tar.xz): 'Unrecognized archive format'"

@@ -4,7 +4,8 @@
 # as it was and the keys after them still work; a paste of 100,000 "c" turns
 # exactly 100,000 pages; a paste of 100,000 keys of no meaning at the menu
 # does not hang it; keys typed during the title's pauses and during a print
-# job to a slow printer wait and are taken afterwards.
+# job to a slow printer wait and are taken afterwards; an arrow key whose
+# bytes arrive apart is still the arrow key, within ESCDELAY.
 #
 # Usage: faults_keys_e2e.sh <path to the built zop> <source directory>
 set -u
@@ -21,26 +22,43 @@ paste_text() {
   zop_tmux paste-buffer -b paste -d -t zop || fail "tmux did not paste"
 }
 
-# The first page of a numbered editorial, untouched.
+# Returns once zop has taken every key sent so far: P, sent after them, opens
+# the print dialogue over the prompt row alone (the rows above it stay as the
+# keys left them) only when its turn comes. $1 names the keys in a failure.
+all_keys_taken() {
+  send p
+  wait_for_row 25 "$choice_prompt" || fail "$1: P sent after them did not open the print dialogue"
+}
+
+# Q closes the print dialogue that all_keys_taken opened.
+close_print_dialogue() {
+  send q
+  wait_for_row 25 "$mid_prompt" || fail "Q did not close the print dialogue"
+}
+
+# Once the keys named $1 are all taken, rows 1 to 24 are still the first page
+# as it showed before them ($first_page).
 check_first_page() {
-  wait_for_row 1 "$status" 2 || fail "$1: the status line changed"
-  wait_for_row 3 'Line 1' 2 || fail "$1: row 3 changed"
-  wait_for_row 23 'Line 21' 2 || fail "$1: row 23 changed"
-  wait_for_row 25 "$mid_prompt" 2 || fail "$1: the prompt changed"
-  [[ -e $work/exit ]] && fail "$1: zop ended"
-  return 0
+  all_keys_taken "$1"
+  [[ $(screen | sed -n 1,24p) == "$first_page" ]] || fail "$1 changed the first page: $(screen)"
+  close_print_dialogue
 }
 
 # --- rows -------------------------------------------------------------------
 
 # Typed text without any key of the prompt (c, e, p), then raw bytes (high
 # bytes, control characters, broken UTF-8), then broken escape sequences,
-# each left unfinished long enough for the terminal's escape delay to end it.
+# each left unfinished long enough for the terminal's escape delay (50 ms
+# here) to end it.
 random_and_broken_keys() {
   numbered_lines 100 >"$issue/README.007"
-  start_zop
+  start_zop ESCDELAY=50
   pass_title
   wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
+  local first_page
+  first_page=$(screen | sed -n 1,24p)
+  [[ $(sed -n '1p;3p;23p' <<<"$first_page") == "$status"$'\nLine 1\nLine 21' ]] ||
+    fail "the first page is not the editorial's first 21 lines: $first_page"
 
   local typeable='abdfghijklmnoqrstuvwxyzABDFGHIJKLMNOQRSTUVWXYZ0123456789 !@#$%^&*()-_=+[]{}:,.<>/?|`~'
   local text='' n
@@ -92,8 +110,9 @@ paste_of_100000_page_turns() {
   echo "  100,000 pages turned in $(($(now_ms) - started)) ms"
   wait_for_row 23 'Line 2100021' || fail "page 100,001 is not whole"
   wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt after the paste"
-  sleep 0.5
+  all_keys_taken "the paste"
   [[ $(screen_row 3) == 'Line 2100001' ]] || fail "more pages turned than keys were pasted"
+  close_print_dialogue
   leave_program
 }
 
@@ -105,15 +124,95 @@ paste_of_100000_keys_at_the_menu() {
   pass_title
   wait_for_row 25 "$end_prompt" || fail "no end prompt"
   leave_to_menu
-  local started attempt
+  local started
   started=$(now_ms)
   paste_text 'zq0 9x/~' 12500
+  end_at_the_menu "after the paste"
+  echo "  the run ended $(($(now_ms) - started)) ms after the paste"
+}
+
+# Presses * until the run ends: the menu discards keys typed ahead after a
+# key of no meaning, so it may take several. $1 says after what.
+end_at_the_menu() {
+  local attempt
   for attempt in $(seq 1 60); do
     send '*'
     wait_until '[[ -e $work/exit ]]' 1 && break
   done
-  [[ -e $work/exit ]] || fail "* did not end the run after the paste"
-  echo "  the run ended $(($(now_ms) - started)) ms after the paste"
+  [[ -e $work/exit ]] || fail "* did not end the run $1"
+}
+
+# Bytes zop has read so far (rchar): while it waits for keys, those of its
+# standard input alone.
+bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$zop_pid/io"; }
+
+# Down (ESC [ B) split by a slow link at the menu, under ESCDELAY=$1: ESC [
+# first, B only once zop has read them (it then waits for the rest, or
+# not), so that no row depends on how quick the machine is.
+arrow_split_at_the_menu() {
+  printf 'Short editorial\r\n' >"$issue/README.007"
+  printf 'Second file\r\n' >"$issue/FILE2.007"
+  start_zop "ESCDELAY=$1"
+  pass_title
+  wait_for_row 25 "$end_prompt" || fail "no end prompt"
+  leave_to_menu
+  local before
+  before=$(bytes_read)
+  send -H 1b 5b
+  wait_until '(($(bytes_read) >= before + 2))' || fail "zop did not read ESC ["
+  send B
+}
+
+# A delay far longer than any pause of a busy machine: zop waits for the
+# rest, takes Down, which selects nothing at the menu, and * then ends the
+# run. Taken as a letter, B would open FILE2.007 and no * would end it.
+arrow_split_waits_for_its_rest() {
+  arrow_split_at_the_menu 60000
+  end_at_the_menu "after the split Down"
+}
+
+# How far the title has come: 1 to 5 (Zantrel, Oskin, Pelvane, the
+# credits, the prompt), each stage at least a second after the one before.
+title_stage() {
+  if [[ $(screen_row 25) == *"Press ANY KEY to continue..."* ]]; then echo 5
+  elif [[ -n $(screen_row 11) ]]; then echo 4
+  elif [[ $(screen_row 8) == *Pelvane* ]]; then echo 3
+  elif [[ $(screen_row 8) == *Oskin* ]]; then echo 2
+  else echo 1
+  fi
+}
+
+# Down split during the title, its rest sent more than a second after zop
+# read ESC [, by the title's own clock: three stages on from the one in
+# sight then (one more than needed, for a pane that lags behind zop). zop
+# waits for the rest, the title ends on the Down, and the pager takes its
+# scan code as P: the print dialogue. Taken as a letter, B would do nothing.
+arrow_split_over_a_second() {
+  numbered_lines 100 >"$issue/README.007"
+  start_zop ESCDELAY=60000
+  wait_until '[[ $(screen_row 8) == *Zantrel ]]' || fail "the title's first word did not show"
+  local before stage
+  before=$(bytes_read)
+  send -H 1b 5b
+  wait_until '(($(bytes_read) >= before + 2))' || fail "zop did not read ESC ["
+  stage=$(($(title_stage) + 3))
+  ((stage <= 5)) || skip_row "the title had passed its words before zop read ESC [ (a busy machine)"
+  wait_until '(($(title_stage) >= stage))' || fail "the title did not reach stage $stage"
+  send B
+  wait_for_row 25 "$choice_prompt" || fail "the split Down did not open the print dialogue"
+  send q
+  wait_for_row 25 "$mid_prompt" || fail "Q did not quit the print dialogue"
+  leave_program
+}
+
+# No delay: ESC [ is given up at once, and B is the letter, which opens
+# FILE2.007.
+arrow_split_without_escape_delay() {
+  arrow_split_at_the_menu 0
+  wait_for_row 1 "File being viewed -- FILE2.007" || fail "B did not open FILE2.007"
+  wait_for_row 25 "$end_prompt" || fail "FILE2.007 did not reach its end prompt"
+  leave_to_menu
+  end_at_the_menu "after FILE2.007"
 }
 
 # A "c" typed during the first pause of the title and one during its last:
@@ -165,4 +264,7 @@ run_table \
   "paste_of_100000_page_turns|0|" \
   "paste_of_100000_keys_at_the_menu|0|" \
   "keys_during_the_title_pauses|0|" \
-  "keys_during_a_print_job|0|"
+  "keys_during_a_print_job|0|" \
+  "arrow_split_waits_for_its_rest|0|" \
+  "arrow_split_over_a_second|0|" \
+  "arrow_split_without_escape_delay|0|"

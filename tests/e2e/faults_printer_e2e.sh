@@ -62,8 +62,9 @@ printer_path_cannot_be_opened() {
 # for (the line being written when the room ran out is cut short, as on paper).
 printer_disk_fills() {
   mkdir "$work/disk"
+  ((EUID == 0)) || skip_row "mounting a small tmpfs needs root; this run is $(id -un)'s"
   mount -t tmpfs -o size=64k tmpfs "$work/disk" 2>/dev/null ||
-    skip_row "a small tmpfs cannot be mounted here"
+    skip_row "a small tmpfs cannot be mounted here (a container without CAP_SYS_ADMIN?)"
   at_row_end 'umount "$work/disk"; rmdir "$work/disk"'
   print_to "$work/disk/printer" f
   wait_for_exit >/dev/null
@@ -372,7 +373,9 @@ printer_recipe_iconv_to_lp() {
 # an exit code of its own, not the one for a terminal that cannot be used.
 printer_file_not_permitted() {
   touch "$work/locked"
-  chattr +i "$work/locked" 2>/dev/null || skip_row "chattr +i does not work here"
+  ((EUID == 0)) || skip_row "making a file immutable (chattr +i) needs root; this run is $(id -un)'s"
+  chattr +i "$work/locked" 2>/dev/null ||
+    skip_row "chattr +i does not work here (a file system without it, or no CAP_LINUX_IMMUTABLE)"
   at_row_end 'chattr -i "$work/locked"'
   use_printer "$work/locked"
   start_zop

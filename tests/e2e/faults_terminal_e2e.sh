@@ -2,7 +2,8 @@
 # The terminal under stress and the run cut short: a storm of window-size
 # changes while pages turn loses no key; the break key and SIGTERM during a
 # print job to a slow printer end the run with all bytes already sent in the
-# printer's sink; standard output or input not a terminal refuses to start.
+# printer's sink; a terminal with long give-back strings starts and ends
+# cleanly; standard output or input not a terminal refuses to start.
 #
 # Usage: faults_terminal_e2e.sh <path to the built zop> <source directory>
 set -u
@@ -76,6 +77,29 @@ break_key_at_a_stalled_printer() {
     fail "what the printer took is not the start of the job"
 }
 
+# A terminal whose give-back strings are long (1208 bytes of rmcup, the
+# main screen's part last; 311 of cnorm), compiled with tic into the work
+# folder: the run starts and ends cleanly, every byte given back.
+long_give_back_strings() {
+  command -v tic >/dev/null || skip_row "tic (ncurses-bin) is not installed"
+  local repeat400 repeat100
+  repeat400=$(printf '\\E[m%.0s' {1..400})
+  repeat100=$(printf '\\E[m%.0s' {1..100})
+  cat >"$work/long.src" <<ENTRY
+zop-long-leave|tmux-256color whose give-back strings are long,
+	rmcup=$repeat400\E[?1049l, cnorm=$repeat100\E[34h\E[?25h, use=tmux-256color,
+ENTRY
+  # tic warns of the long strings ("Missing separator?"), and compiles them.
+  tic -x -o "$work/terminfo" "$work/long.src" 2>"$work/tic.log" || fail "tic failed: $(cat "$work/tic.log")"
+  [[ $(TERMINFO=$work/terminfo TERM=zop-long-leave tput rmcup | wc -c) == 1208 ]] ||
+    fail "the compiled rmcup is not 1208 bytes long"
+  printf 'Short editorial\r\n' >"$issue/README.007"
+  start_zop TERM=zop-long-leave TERMINFO="$work/terminfo"
+  pass_title
+  wait_for_row 25 "$end_prompt" || fail "no end prompt"
+  leave_program
+}
+
 # Refused before the terminal is touched: the shell's screen stays blank.
 refused_start() {
   through "$1"
@@ -104,6 +128,7 @@ run_table \
   "break_key_during_a_print_job|255|zop: ^C" \
   "sigterm_during_a_print_job|143|" \
   "break_key_at_a_stalled_printer|255|zop: ^C" \
+  "long_give_back_strings|0|" \
   "output_not_a_terminal|200|zop: standard output is not a terminal" \
   "input_not_a_terminal|200|zop: standard input is not a terminal" \
   "unknown_terminal_type|200|zop: terminfo does not know the terminal type nosuchterm" \

@@ -244,6 +244,8 @@ name_with_escapes() {
   python_archive zip issue.zip README.007=text $'\e]2;owned\a/../x=x'
   refused issue.zip
 }
+# A name of 300 bytes: shown as its first 252 and "...", as on the page.
+long_name() { python_archive zip issue.zip README.007=text "$(printf 'x%.0s' {1..300})/../x=x"; refused issue.zip; }
 entry_over_the_limit() {
   python_archive zip issue.zip README.007=text ZEROS.BIN=@zeros:268435457
   refused issue.zip
@@ -272,4 +274,5 @@ run_table \
   "name_with_dot_dot|203|zop: cannot read an issue in 'issue.tgz': the archive holds an absolute name or one with '..' (entry 'zop7/../../evil')" \
   "absolute_name|203|zop: cannot read an issue in 'issue.tgz': the archive holds an absolute name or one with '..' (entry '/tmp/evil')" \
   "name_with_escapes|203|zop: cannot read an issue in 'issue.zip': the archive holds an absolute name or one with '..' (entry '\\033]2;owned\\007/../x')" \
+  "long_name|203|zop: cannot read an issue in 'issue.zip': the archive holds an absolute name or one with '..' (entry '$(printf 'x%.0s' {1..252})...')" \
   "entry_over_the_limit|203|zop: cannot read an issue in 'issue.zip': an entry unpacks to more than 256 MiB (entry 'ZEROS.BIN')"

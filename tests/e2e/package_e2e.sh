@@ -77,7 +77,8 @@ for library in $needed; do
 done
 # The library zop loads to read an archive, by the file name in the binary.
 loaded=$(strings -a "$binary" | grep -x 'libarchive\.so\.[0-9]*') || fail "zop names no libarchive to load"
-loaded_path=$(ldconfig -p | awk -v lib="$loaded" '$1 == lib { print $NF; exit }')
+# ldconfig by its full path: /sbin is not on an ordinary user's PATH.
+loaded_path=$(/sbin/ldconfig -p | awk -v lib="$loaded" '$1 == lib { print $NF; exit }')
 [[ -n $loaded_path ]] || fail "$loaded is not installed"
 owner=$(package_of "$loaded_path") || fail "no installed package owns $loaded_path"
 echo "$owner" >>"$work/owners.txt"

@@ -8,7 +8,8 @@
 # error; without it the last screen stays in sight, and the report is
 # repeated only when that screen does not show it (a line end scrolled it
 # out of the one-row prompt window, or the terminal is too small and shows
-# the size notice).
+# the size notice). A fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) gives
+# the terminal back as well, and zop still dies of it.
 #
 # Usage: terminal_ends_e2e.sh <path to the built zop> <source directory>
 set -u
@@ -166,6 +167,27 @@ sigterm() { ended_by_signal TERM; }
 sighup() { ended_by_signal HUP; }
 sigquit() { ended_by_signal QUIT; }
 
+# A fault gives the terminal back too, then zop dies of it: the shell
+# reports the signal in its own words ($2) on its screen, and the table
+# checks the exit status (128 + the signal's number) and the terminal. No
+# core file is written.
+died_of_fault() {
+  numbered_lines 30 >"$issue/README.007"
+  through 'ulimit -c 0; exec "$ZOP"'
+  start
+  pass_title
+  wait_for_row 25 "$mid_prompt" || fail "no mid-file prompt"
+  kill -"$1" "$zop_pid"
+  wait_for_exit >/dev/null
+  local report=$2
+  wait_until '[[ $(screen -J) == *"$report"* ]]' || fail "the shell did not report the signal $1"
+}
+sigsegv() { died_of_fault SEGV 'Segmentation fault'; }
+sigbus() { died_of_fault BUS 'Bus error'; }
+sigfpe() { died_of_fault FPE 'Floating point exception'; }
+sigill() { died_of_fault ILL 'Illegal instruction'; }
+sigabrt() { died_of_fault ABRT 'Aborted'; }
+
 # Ctrl+Z gives the terminal back while zop is stopped; the whole screen
 # comes back when it continues.
 stopped_and_continued() {
@@ -213,6 +235,11 @@ for term in tmux-256color linux; do
     "sigterm@$term|143|"
     "sighup@$term|129|"
     "sigquit@$term|131|"
+    "sigsegv@$term|139|"
+    "sigbus@$term|135|"
+    "sigfpe@$term|136|"
+    "sigill@$term|132|"
+    "sigabrt@$term|134|"
     "stopped_and_continued@$term|0|")
 done
 run_table "${rows[@]}"

@@ -26,6 +26,15 @@ int View(const char* name, std::vector<ScriptedKey> keys) {
   return CallUntilEnd(ViewFile);
 }
 
+// The keys one by one, 100 ms apart, the first at 100 ms.
+std::vector<ScriptedKey> KeysEvery100Ms(const std::string& bytes) {
+  std::vector<ScriptedKey> keys;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    keys.push_back({static_cast<std::int64_t>(100 * (i + 1)), static_cast<std::uint8_t>(bytes[i])});
+  }
+  return keys;
+}
+
 std::string Padded(const std::string& text, std::size_t column = 1) {
   std::string row(80, ' ');
   row.replace(column - 1, text.size(), text);
@@ -83,11 +92,7 @@ TEST_F(Pager, LaterPagesAndTheEndPromptFollowTheFileLength) {
   };
   for (const auto& c : cases) {
     directory.Write("F.007", NumberedLines(c.lines));
-    std::vector<ScriptedKey> keys;
-    for (std::size_t i = 0; i < c.keys.size(); ++i) {
-      keys.push_back({static_cast<std::int64_t>(100 * (i + 1)), static_cast<std::uint8_t>(c.keys[i])});
-    }
-    ASSERT_EQ(View("F.007", keys), Returned) << c.name;
+    ASSERT_EQ(View("F.007", KeysEvery100Ms(c.keys)), Returned) << c.name;
     const ScreenModel& last = TestConsole.KeyReads.back().Model;
     ASSERT_EQ(TestConsole.KeyReads.size(), static_cast<std::size_t>(c.readsBeforeEnd + 1)) << c.name;
     EXPECT_EQ(RowText(last, 25), Padded(EndPrompt, 18)) << c.name;
@@ -102,6 +107,27 @@ TEST_F(Pager, LaterPagesAndTheEndPromptFollowTheFileLength) {
                                  ? "Line " + std::to_string(c.lastPageFirstLine + slot) : "";
       EXPECT_EQ(Slot(slot), expected) << c.name << " slot " << slot;
     }
+  }
+}
+
+TEST_F(Pager, ViewPageCountsThePagesTurnedOnly) {
+  struct Case {
+    const char* name;
+    int lines;
+    std::string keys;
+    int page;  // ViewPage once the pager has returned
+  } cases[] = {
+      {"the first page", 50, "E", 1},
+      {"two turns reach the end page", 50, "CCE", 3},
+      {"C at the end page turns nothing", 50, "CCCCE", 3},
+      {"keys that are no C turn nothing", 50, "XQCE", 2},
+      {"an empty last page after 21 lines", 21, "CE", 2},
+      {"an empty file", 0, "E", 1},
+  };
+  for (const auto& c : cases) {
+    directory.Write("F.007", NumberedLines(c.lines));
+    ASSERT_EQ(View("F.007", KeysEvery100Ms(c.keys)), Returned) << c.name;
+    EXPECT_EQ(ShellState.ViewPage, c.page) << c.name;
   }
 }
 

@@ -4,13 +4,11 @@
 // has been dealt with, the exit code, the last message, the printer's bytes.
 #include <gtest/gtest.h>
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -59,7 +57,7 @@ struct BadInputCase {
   std::string Message;  // LastMessage() at the end of the run
   unsigned Bells;
   void (*AtPrinterQuery)() = nullptr;  // run when P asks for the printer's status
-  bool Unprivileged = false;  // root reads any file: run as nobody when root
+  bool PermissionsApply = false;  // run without root's power to read any file
 };
 
 // A failing row names itself instead of dumping its bytes.
@@ -133,17 +131,8 @@ class BadInput : public ::testing::TestWithParam<BadInputCase> {
  protected:
   void SetUp() override {
     directory.Write("README.007", "The editorial.\r\n");
-    directory.Write("printer.out", "");
-    setenv("ZOP_PRINTER", directory.Path("printer.out").c_str(), 1);
-    StatusAnswers.clear();
-    BottomRowAtQuery.clear();
-    BeforeStatusAnswer = GetParam().AtPrinterQuery;
-    PrinterStatusForTests = AnswerStatus;
-  }
-  void TearDown() override {
-    PrinterStatusForTests = nullptr;
-    BeforeStatusAnswer = nullptr;
-    unsetenv("ZOP_PRINTER");
+    ResetTestPrinter();
+    TestPrinter.BeforeStatusAnswer = GetParam().AtPrinterQuery;
   }
 
   IssueDirectory directory;
@@ -159,14 +148,14 @@ const ScreenModel& ScreenWithFileDealtWith(bool fileShown) {
   return Screen;
 }
 
-void CheckRow(const BadInputCase& c, const IssueDirectory& directory) {
+void CheckRow(const BadInputCase& c) {
   c.Place();
   EXPECT_EQ(RunWithKeys(TypedSlowly(c.Keys)), c.ExitCode);
   EXPECT_EQ(std::string(LastMessage()), c.Message);
   EXPECT_EQ(TestConsole.NextKey, c.Keys.size() + 1) << "every key taken, none after the end";
   EXPECT_TRUE(Screen.CursorVisible);
   EXPECT_EQ(TestConsole.Bells, c.Bells);
-  EXPECT_EQ(ReadWholeFile(directory.Path("printer.out")), "") << "the printer got nothing";
+  EXPECT_EQ(TestPrinter.Received, "") << "the printer got nothing";
 
   const ScreenModel& screen = ScreenWithFileDealtWith(c.FileShown);
   std::vector<bool> listed(ScreenRows + 1, false);
@@ -182,38 +171,11 @@ void CheckRow(const BadInputCase& c, const IssueDirectory& directory) {
   }
 }
 
-// Checks the row in a child that has handed the issue directory to nobody
-// and become nobody; the child's failures are printed as they happen.
-void CheckRowAsNobody(const BadInputCase& c, const IssueDirectory& directory) {
-  const passwd* nobody = getpwnam("nobody");
-  ASSERT_NE(nobody, nullptr) << "no user nobody to run the row as";
-  std::fflush(stdout);
-  pid_t child = fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    for (const std::string& path :
-         {directory.Root(), directory.Path("README.007"), directory.Path("printer.out")}) {
-      EXPECT_EQ(chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
-    }
-    EXPECT_EQ(setgroups(0, nullptr), 0);
-    EXPECT_EQ(setgid(nobody->pw_gid), 0);
-    EXPECT_EQ(setuid(nobody->pw_uid), 0);
-    if (!::testing::Test::HasFailure()) CheckRow(c, directory);
-    std::fflush(stdout);
-    _exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the row failed as nobody";
-}
-
 TEST_P(BadInput, EndsAsTheRowSays) {
   const BadInputCase& c = GetParam();
-  if (c.Unprivileged && geteuid() == 0) {
-    CheckRowAsNobody(c, directory);
-  } else {
-    CheckRow(c, directory);
-  }
+  std::optional<FilePermissionsApply> asAnyUser;
+  if (c.PermissionsApply) asAnyUser.emplace();
+  CheckRow(c);
 }
 
 std::string TestName(const ::testing::TestParamInfo<BadInputCase>& info) { return info.param.Id; }

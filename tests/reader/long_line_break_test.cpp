@@ -111,7 +111,6 @@ void PrintTo(const LongLineCase& c, std::ostream* out) { *out << c.Name; }
 class LongLineBreak : public ::testing::TestWithParam<LongLineCase> {
  protected:
   void TearDown() override {
-    unsetenv("ZOP_PRINTER");
     if (SharedOffset >= 0) close(SharedOffset);
   }
   IssueDirectory directory;
@@ -120,17 +119,16 @@ class LongLineBreak : public ::testing::TestWithParam<LongLineCase> {
 TEST_P(LongLineBreak, EndsRunWithoutReadingOn) {
   directory.Write("README.007", NumberedLines(21));
   ASSERT_EQ(truncate(directory.Path("README.007").c_str(), HugeFileBytes), 0);
-  directory.Write("printer", "");
-  setenv("ZOP_PRINTER", directory.Path("printer").c_str(), 1);
+  ResetTestPrinter();
   WatchLongLine(GetParam().Handle, "README.007");
   LoadScript(TypedSlowly(GetParam().Keys));
 
-  EXPECT_EQ(RunReader(Breaking, TerminalPrinterPort), 255);
+  EXPECT_EQ(RunReader(Breaking, TestPrinterPort), 255);
   EXPECT_STREQ(LastMessage(), "^C");
   ASSERT_GE(SharedOffset, 0) << "the long line was never read into";
   EXPECT_EQ(lseek(SharedOffset, 0, SEEK_CUR), OffsetAtBreak);
   EXPECT_LT(OffsetAtBreak, HugeFileBytes);
-  EXPECT_EQ(ReadWholeFile(directory.Path("printer")), GetParam().Printed);
+  EXPECT_EQ(TestPrinter.Received, GetParam().Printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,8 +155,6 @@ void PrintTo(const LongReadScreenCase& c, std::ostream* out) { *out << c.Name; }
 class LongReadScreen : public ::testing::TestWithParam<LongReadScreenCase> {
  protected:
   void TearDown() override {
-    unsetenv("ZOP_PRINTER");
-    PrinterStatusForTests = nullptr;
     if (SharedOffset >= 0) close(SharedOffset);
   }
   IssueDirectory directory;
@@ -168,25 +164,23 @@ std::string LongFirstLinePath;
 
 // The printer's status query comes after the pager has read the file: the
 // file then becomes one line of 64 GiB for the job to read.
-std::uint8_t ReadyOnceTheFirstLineIsLong(std::uint8_t) {
+void MakeTheFirstLineLong() {
   if (truncate(LongFirstLinePath.c_str(), 0) != 0 || truncate(LongFirstLinePath.c_str(), HugeFileBytes) != 0) {
     ADD_FAILURE() << "cannot make the first line long";
   }
-  return Ready;
 }
 
 TEST_P(LongReadScreen, ShowsWhatWasWrittenOnceWhileTheLineIsRead) {
   directory.Write("README.007", NumberedLines(21));
   directory.Write("FILE2.007", "first line\r\nsecond\r\n");
   ASSERT_EQ(truncate(directory.Path("FILE2.007").c_str(), HugeFileBytes), 0);
-  directory.Write("printer", "");
-  setenv("ZOP_PRINTER", directory.Path("printer").c_str(), 1);
   LongFirstLinePath = directory.Path("README.007");
-  PrinterStatusForTests = ReadyOnceTheFirstLineIsLong;
+  ResetTestPrinter();
+  TestPrinter.BeforeStatusAnswer = MakeTheFirstLineLong;  // answered ready
   WatchLongLine(GetParam().Handle, GetParam().File);
   LoadScript(TypedSlowly(GetParam().Keys));
 
-  EXPECT_EQ(RunReader(Breaking, TerminalPrinterPort), 255);
+  EXPECT_EQ(RunReader(Breaking, TestPrinterPort), 255);
   ASSERT_GE(SharedOffset, 0) << "the long line was never read into";
   EXPECT_EQ(RowsOf(FrameBeforeOpen), GetParam().BeforeOpen);
   EXPECT_EQ(RowsOf(FrameAtBreak), GetParam().InRead);

@@ -1,13 +1,16 @@
 // The print dialogue through whole runs on the test console: what each job
 // sends, the dialogue's keys, its bottom row in order, and the one status
-// query per P. The printer is a file; its status comes from the test.
+// query per P. The printer is the tests' port: it keeps what each job sends,
+// and its status comes from the test.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <unistd.h>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "dos/program_end.h"
 #include "support/printing_runs.h"
 #include "support/test_support.h"
 
@@ -18,18 +21,8 @@ using namespace std::string_literals;
 
 class Printing : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("ZOP_PRINTER", directory.Path("printer.out").c_str(), 1);
-    StatusAnswers.clear();
-    BottomRowAtQuery.clear();
-    BeforeStatusAnswer = nullptr;
-    PrinterStatusForTests = AnswerStatus;
-  }
-  void TearDown() override {
-    PrinterStatusForTests = nullptr;
-    unsetenv("ZOP_PRINTER");
-  }
-  std::string Printed() const { return ReadWholeFile(directory.Path("printer.out")); }
+  void SetUp() override { ResetTestPrinter(); }
+  std::string Printed() const { return TestPrinter.Received; }
 
   IssueDirectory directory;
 };
@@ -75,7 +68,7 @@ TEST_F(Printing, EachJobSendsItsLinesAndAFormFeedLine) {
   };
   for (const Case& c : cases) {
     directory.Write("README.007", c.article);
-    directory.Write("printer.out", "");
+    ResetTestPrinter();
     EXPECT_EQ(RunWithKeys(TypedSlowly(c.keys)), 0) << c.name;
     EXPECT_EQ(Printed(), c.printed) << c.name;
   }
@@ -147,10 +140,10 @@ TEST_F(Printing, TheBottomRowShowsTheDialogueInItsOrder) {
   };
   for (const Case& c : cases) {
     directory.Write("README.007", c.article);
-    StatusAnswers = {c.status};
-    BottomRowAtQuery.clear();
+    TestPrinter.StatusAnswers = {c.status};
+    TestPrinter.BottomRowAtQuery.clear();
     EXPECT_EQ(RunRecordingBottomRow(TypedSlowly(c.keys)), 0) << c.name;
-    EXPECT_EQ(BottomRowAtQuery, std::vector<std::string>{c.rowAtQuery}) << c.name;
+    EXPECT_EQ(TestPrinter.BottomRowAtQuery, std::vector<std::string>{c.rowAtQuery}) << c.name;
     EXPECT_TRUE(HoldsInOrder(BottomRowHistory, c.history)) << c.name;
   }
 }
@@ -186,14 +179,34 @@ TEST_F(Printing, StatusAskedOncePerPAndOnlyBit3StopsDialogue) {
   };
   for (const Case& c : cases) {
     directory.Write("README.007", NumberedLines(30));
-    directory.Write("printer.out", "");
-    StatusAnswers = c.answers;
-    BottomRowAtQuery.clear();
+    ResetTestPrinter();
+    TestPrinter.StatusAnswers = c.answers;
+    TestPrinter.BottomRowAtQuery.clear();
     EXPECT_EQ(RunRecordingBottomRow(TypedSlowly(c.keys)), 0) << c.name;
-    EXPECT_EQ(BottomRowAtQuery.size(), c.queries) << c.name;
+    EXPECT_EQ(TestPrinter.BottomRowAtQuery.size(), c.queries) << c.name;
     EXPECT_EQ(NotReadyPauses(), c.notReadyPauses) << c.name;
     EXPECT_EQ(Printed(), c.printed) << c.name;
   }
+}
+
+void RemoveTheArticle() { unlink("README.007"); }
+
+TEST_F(Printing, ArticleGoneAtFIsShownFromColumn57AndScrolls) {
+  directory.Write("README.007", NumberedLines(30));
+  TestPrinter.BeforeStatusAnswer = RemoveTheArticle;
+  EXPECT_EQ(RunRecordingBottomRow(TypedSlowly("PF")), 0);
+  EXPECT_EQ(Printed(), "") << "nothing sent";
+  // The report starts right after "Sending File to Printer... " (column 57):
+  // its first piece fills the row, the wrap scrolls it away, and the line end
+  // scrolls away the rest. The job's text was drawn before the file was
+  // opened, and the run ends before the screen is drawn again.
+  EXPECT_EQ(BottomRowHistory.back(), Padded(SendingText, 30));
+  EXPECT_STREQ(LastMessage(), "Invalid or Missing File README.007...");
+  EXPECT_EQ(RowText(Screen, 25), Padded(""));
+  EXPECT_TRUE(Screen.CursorVisible);
+  EXPECT_EQ(Screen.CursorColumn, 1);
+  EXPECT_EQ(Screen.CursorRow, 25);
+  EXPECT_EQ(RowText(Screen, 23), Padded("Line 21")) << "the page stays";
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ constexpr std::int64_t AfterTitle = 6000;  // the title's pauses take 5000 ms
 
 class ReaderRun : public ::testing::Test {
  protected:
-  void SetUp() override { unsetenv("ZOP_PRINTER"); }
+  void SetUp() override { ResetTestPrinter(); }
   IssueDirectory directory;
 };
 

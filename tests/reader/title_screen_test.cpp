@@ -13,7 +13,6 @@
 #include "reader/shell_state.h"
 #include "reader/title_screen.h"
 #include "support/test_support.h"
-#include "terminal/printer_device.h"
 
 namespace {
 
@@ -285,13 +284,10 @@ TEST_F(TitleKeyPassedOn, ShortEditorialDropsItAtTheEndPrompt) {
   ExpectTitleRanFirst();
 }
 
-std::uint8_t PrinterReady(std::uint8_t) { return 0x90; }
-
 TEST_F(TitleKeyPassedOn, POpensThePrintDialogue) {
   directory.Write("README.007", NumberedLines(30));
-  PrinterStatusForTests = PrinterReady;
+  ResetTestPrinter();  // ready
   int exitCode = RunWithKeys(KeysAt(5200, "p"));
-  PrinterStatusForTests = nullptr;
   EXPECT_EQ(exitCode, ScriptExhaustedExitCode) << "the dialogue waits for S, F or Q";
   EXPECT_TRUE(ScreenShows(Screen,
                           "Press \"S\" to Print Screen ,\"F\" to Print File or \"Q\" to Quit..."));
@@ -300,9 +296,10 @@ TEST_F(TitleKeyPassedOn, POpensThePrintDialogue) {
 
 TEST_F(TitleKeyPassedOn, UnopenablePrinterStopsAtFirstLetter) {
   directory.Write("README.007", NumberedLines(30));
-  setenv("ZOP_PRINTER", directory.Path("no-such-directory/printer").c_str(), 1);
+  ResetTestPrinter();
+  TestPrinter.OpenError = ENOENT;
   int exitCode = RunWithKeys(KeysAt(0, "e"));
-  unsetenv("ZOP_PRINTER");
+  TestPrinter.OpenError = 0;
   EXPECT_EQ(exitCode, ENOENT);
   std::string report = "Runtime error " + std::to_string(ENOENT) + ":";
   EXPECT_EQ(RowText(Screen, 8).substr(24, report.size()), report);

@@ -2,11 +2,13 @@
 """Holds every include of the program's rooms to the rules their CMake files
 state (cmake/rooms.cmake): a room includes its own headers and those of the
 rooms it USES, and besides the C++ standard library only the platform headers
-it names in HEADERS. The rooms' USES must not form a circle. The page of the
-browser edition (web/page/) holds no C++, and its modules import only one
-another: by "./name.js", a module there or one made at build time that a
-declaration there (name.d.ts) describes; none imports the test build's
-entry (test_page.js).
+it names in HEADERS. A room may hold rooms of its own (terminal/screen in
+terminal/): a file belongs to the deepest room whose folder holds it, and an
+include to the deepest room whose folder its path begins with. The rooms' USES
+must not form a circle. The page of the browser edition (web/page/) holds no
+C++, and its modules import only one another: by "./name.js", a module there
+or one made at build time that a declaration there (name.d.ts) describes; none
+imports the test build's entry (test_page.js).
 
 Usage: check_rooms.py SOURCE_DIR   (exit 0: all hold; 1: a list of breaks)
 """
@@ -24,7 +26,7 @@ set span sstream stdexcept string string_view tuple type_traits typeinfo unorder
 unordered_set utility variant vector version
 """.split())
 
-ROOM_CALL = re.compile(r"zop_room(?:_program)?\(\s*(\w+)(.*?)\)", re.S)
+ROOM_CALL = re.compile(r"zop_room(?:_program)?\(\s*([\w/]+)(.*?)\)", re.S)
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 PAGE = "web/page"
 PAGE_TEST_ENTRY = "test_page.js"
@@ -34,7 +36,8 @@ PAGE_MODULE = re.compile(r"^\./([a-z0-9_]+)\.js$")
 
 def room_rules(source_dir):
     rules = {}
-    for cmake_file in sorted(source_dir.glob("*/CMakeLists.txt")):
+    cmake_files = sorted(source_dir.glob("*/CMakeLists.txt")) + sorted(source_dir.glob("*/*/CMakeLists.txt"))
+    for cmake_file in cmake_files:
         for name, body in ROOM_CALL.findall(cmake_file.read_text()):
             words = re.sub(r"#.*", "", body).split()
             sections, current = {"USES": [], "HEADERS": [], "SOURCES": [], "TARGET": []}, None
@@ -45,6 +48,16 @@ def room_rules(source_dir):
                     sections[current].append(word)
             rules[name] = {"uses": set(sections["USES"]), "headers": set(sections["HEADERS"])}
     return rules
+
+
+def owner(path, rules):
+    """The deepest room whose folder the path (a/b/c.h) lies in, or None."""
+    parts = path.split("/")
+    for length in range(len(parts) - 1, 0, -1):
+        room = "/".join(parts[:length])
+        if room in rules:
+            return room
+    return None
 
 
 def circles(rules):
@@ -68,16 +81,16 @@ def breaks(source_dir, rules):
         allowed_rooms = rule["uses"] | {room}
         any_header = "ANY" in rule["headers"]
         for path in sorted((source_dir / room).rglob("*")):
-            if path.suffix not in (".cpp", ".h"):
-                continue
             where = path.relative_to(source_dir)
+            if path.suffix not in (".cpp", ".h") or owner(where.as_posix(), rules) != room:
+                continue
             for kind, header in INCLUDE.findall(path.read_text(errors="replace")):
-                first = header.split("/", 1)[0]
+                included = owner(header, rules)
                 if kind == '"' and ".." in header.split("/"):
                     found.append(f"{where}: includes \"{header}\" by a relative path")
-                elif kind == '"' and "/" in header and first in rules:
-                    if first not in allowed_rooms:
-                        found.append(f"{where}: includes \"{header}\", but {room}/ does not use {first}/")
+                elif kind == '"' and included is not None:
+                    if included not in allowed_rooms:
+                        found.append(f"{where}: includes \"{header}\", but {room}/ does not use {included}/")
                 elif any_header or header in STANDARD_HEADERS or header in rule["headers"]:
                     continue
                 else:

@@ -4,10 +4,11 @@
 # no dynamic memory. The objects given are the rooms' sources built without
 # optimisation, where every such object shows as a call of its destructor and
 # every allocation as a call of operator new or delete.
-# Usage: jump_frames_test.sh OBJECT...
+# Usage: [ZOP_NM=nm] jump_frames_test.sh OBJECT...
 set -euo pipefail
 (($# > 0)) || { echo "FAIL: no objects given"; exit 1; }
-symbols=$(nm -C "$@") || { echo "FAIL: nm could not read the objects"; exit 1; }
+nm=${ZOP_NM:-nm}
+symbols=$("$nm" -C "$@") || { echo "FAIL: $nm could not read the objects"; exit 1; }
 # Each object defines its own routines: an empty listing would check nothing.
 grep -q ' T ' <<<"$symbols" || { echo "FAIL: nm listed no routine"; exit 1; }
 found=$(grep -E '::~|operator new|operator delete|__cxa_atexit|__cxa_throw|_Unwind_Resume' \

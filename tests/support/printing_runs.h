@@ -1,6 +1,6 @@
 // Helpers for whole runs that print: keys typed slowly, the byte stream a job
-// should give, a printer status the test chooses, and the bottom row's
-// history (every text it showed and every pause, in order).
+// should give, and the bottom row's history (every text it showed and every
+// pause, in order).
 #pragma once
 
 #include <algorithm>
@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "dos/printer_port.h"
 #include "reader/reader_run.h"
 #include "support/test_console.h"
-#include "terminal/printer_device.h"
+#include "support/test_printer.h"
 
 namespace printing {
 
@@ -58,19 +59,6 @@ inline std::vector<std::string> NumberedLineTexts(int first, int last) {
   return lines;
 }
 
-// The printer status, answered from this list in order (Ready once it runs
-// out). Each query also records the bottom row as it was at that moment.
-inline std::vector<std::uint8_t> StatusAnswers;
-inline std::vector<std::string> BottomRowAtQuery;
-inline void (*BeforeStatusAnswer)() = nullptr;
-
-inline std::uint8_t AnswerStatus(std::uint8_t) {
-  BottomRowAtQuery.push_back(RowText(Screen, 25));
-  if (BeforeStatusAnswer != nullptr) BeforeStatusAnswer();
-  std::size_t n = BottomRowAtQuery.size() - 1;
-  return n < StatusAnswers.size() ? StatusAnswers[n] : Ready;
-}
-
 // The bottom row each time the console shows a change of it, and "pause N"
 // for each pause.
 inline std::vector<std::string> BottomRowHistory;
@@ -86,13 +74,14 @@ inline void RecordPause(int milliseconds) {
   TestConsoleBackend.Pause(milliseconds);
 }
 
-inline int RunRecordingBottomRow(std::vector<ScriptedKey> keys) {
+inline int RunRecordingBottomRow(std::vector<ScriptedKey> keys,
+                                 const PrinterPort& printer = TestPrinterPort) {
   static const ConsoleBackend recording = {RecordBottomRow, TestConsoleBackend.PollInput,
                                            TestConsoleBackend.WaitForInput, RecordPause,
                                            TestConsoleBackend.KeyRead};
   BottomRowHistory.clear();
   LoadScript(std::move(keys));
-  return RunReader(recording, TerminalPrinterPort);
+  return RunReader(recording, printer);
 }
 
 // True when history holds these entries back to back, in this order.

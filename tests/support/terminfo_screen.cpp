@@ -8,8 +8,8 @@
 
 #include "dos/code_page_437.h"
 #include "dos/screen_model.h"
-#include "terminal/blank_looks.h"
-#include "terminal/glyphs.h"
+#include "terminal/screen/blank_looks.h"
+#include "terminal/screen/glyphs.h"
 
 namespace {
 

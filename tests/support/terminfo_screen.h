@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/description.h"
-#include "terminal/forms.h"
+#include "terminal/screen/description.h"
+#include "terminal/screen/forms.h"
 
 struct EmulatedCell {
   char32_t Glyph;    // a line-drawing cell holds the byte of the terminal's set

@@ -1,15 +1,17 @@
 #include "support/test_support.h"
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "dos/issue_files.h"
 #include "reader/reader_run.h"
-#include "terminal/issue_folder.h"
-#include "terminal/printer_device.h"
+#include "terminal/issue/issue_folder.h"
 
 IssueDirectory::IssueDirectory() {
   std::string pattern = ZOP_TEST_SCRATCH_DIR "/issue-XXXXXX";
@@ -37,9 +39,46 @@ void IssueDirectory::Write(const std::string& name, const std::string& bytes) co
 
 std::string IssueDirectory::Path(const std::string& name) const { return root_ + "/" + name; }
 
-int RunWithKeys(std::vector<ScriptedKey> keys) {
+namespace {
+
+// The calling thread's capability sets, and setting them, in the kernel's
+// three-set, two-word form (no libcap: the system calls themselves).
+struct Capabilities {
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+};
+
+Capabilities CurrentCapabilities() {
+  Capabilities sets;
+  if (syscall(SYS_capget, &sets.header, sets.data) != 0) throw std::runtime_error("capget failed");
+  return sets;
+}
+
+void SetCapabilities(Capabilities& sets) {
+  if (syscall(SYS_capset, &sets.header, sets.data) != 0) throw std::runtime_error("capset failed");
+}
+
+}  // namespace
+
+FilePermissionsApply::FilePermissionsApply() {
+  Capabilities sets = CurrentCapabilities();
+  for (int word = 0; word < 2; ++word) effective_[word] = sets.data[word].effective;
+  for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+    sets.data[CAP_TO_INDEX(capability)].effective &= ~CAP_TO_MASK(capability);
+  }
+  SetCapabilities(sets);
+}
+
+FilePermissionsApply::~FilePermissionsApply() {
+  Capabilities sets = CurrentCapabilities();
+  for (int word = 0; word < 2; ++word) sets.data[word].effective = effective_[word];
+  // Taking back what the permitted set still holds cannot fail.
+  if (syscall(SYS_capset, &sets.header, sets.data) != 0) std::abort();
+}
+
+int RunWithKeys(std::vector<ScriptedKey> keys, const PrinterPort& printer) {
   LoadScript(std::move(keys));
-  return RunReader(TestConsoleBackend, TerminalPrinterPort);
+  return RunReader(TestConsoleBackend, printer);
 }
 
 std::string NumberedLines(int count) {

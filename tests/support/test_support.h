@@ -2,11 +2,14 @@
 // current directory, and whole runs of the reader through the test console.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dos/printer_port.h"
 #include "support/test_console.h"
+#include "support/test_printer.h"
 
 // A fresh directory in the build folder's scratch space, made the current
 // directory and the folder the issue's files are read from while it lives.
@@ -23,9 +26,25 @@ class IssueDirectory {
   std::string previous_;
 };
 
-// Runs the whole program on the test console with this script of keys;
-// returns the exit code.
-int RunWithKeys(std::vector<ScriptedKey> keys);
+// While it lives, the calling thread meets file permissions as any user
+// does, root included: the capabilities that override them (reading or
+// writing any file, entering any directory) leave its effective set, kept in
+// its permitted set to come back at the end. Unlike a change of user, the
+// build folder stays reachable however private the folder it lies in.
+class FilePermissionsApply {
+ public:
+  FilePermissionsApply();
+  ~FilePermissionsApply();
+  FilePermissionsApply(const FilePermissionsApply&) = delete;
+  FilePermissionsApply& operator=(const FilePermissionsApply&) = delete;
+
+ private:
+  std::uint32_t effective_[2];  // the effective set before, in capget's two words
+};
+
+// Runs the whole program on the test console with this script of keys, and
+// the printer port given; returns the exit code.
+int RunWithKeys(std::vector<ScriptedKey> keys, const PrinterPort& printer = TestPrinterPort);
 
 // n lines "Line 1" ... "Line n", each ended by CR LF.
 std::string NumberedLines(int count);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -41,6 +42,12 @@ class OutputToPipe : public ::testing::Test {
     BreakRequested = 0;
   }
   bool OutputBlocks() { return (fcntl(STDOUT_FILENO, F_GETFL) & O_NONBLOCK) == 0; }
+  // Returns once the pipe holds all it can: from then on the write that
+  // filled it waits for a reader.
+  void AwaitFullPipe() const {
+    pollfd writeEnd = {Ends[1], POLLOUT, 0};
+    while (poll(&writeEnd, 1, 0) != 0) usleep(1000);
+  }
   int Ends[2];
   int SavedOutput;
   const std::string Lots = std::string(1 << 20, 'x');  // far more than a pipe holds
@@ -85,8 +92,8 @@ TEST_F(OutputToPipe, FrameWriteAfterTheBreakKeyWritesNothing) {
 TEST_F(OutputToPipe, BreakKeyCutsAFrameWriteTheTerminalHolds) {
   ASSERT_TRUE(InstallTerminalSignals());
   pthread_t writer = pthread_self();
-  std::thread breaker([writer] {
-    usleep(50'000);
+  std::thread breaker([this, writer] {
+    AwaitFullPipe();
     pthread_kill(writer, SIGINT);
   });
   EXPECT_FALSE(WriteFrame(Lots.data(), Lots.size()));
@@ -100,8 +107,8 @@ TEST_F(OutputToPipe, BreakKeyCutsAFrameWriteTheTerminalHolds) {
 TEST_F(OutputToPipe, CtrlZCutsAFrameWriteTheTerminalHolds) {
   ASSERT_TRUE(InstallTerminalSignals());
   pthread_t writer = pthread_self();
-  std::thread stopper([writer] {
-    usleep(50'000);
+  std::thread stopper([this, writer] {
+    AwaitFullPipe();
     pthread_kill(writer, SIGTSTP);
   });
   EXPECT_EQ(WriteAll(STDOUT_FILENO, Lots.data(), Lots.size()), WriteCutBySuspend);

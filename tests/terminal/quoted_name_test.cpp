@@ -73,4 +73,32 @@ TEST_F(QuotedName, CutShortWholeAndMarked) {
   }
 }
 
+std::string Repeated(const std::string& piece, int count) {
+  std::string text;
+  for (int n = 0; n < count; ++n) text += piece;
+  return text;
+}
+
+// A message shows at most 255 bytes of a name, as the browser edition does:
+// a longer one keeps what fits in 252 and ends in "...".
+TEST_F(QuotedName, LongerThan255BytesShownIsCutAndMarked) {
+  const std::string x = "x", e = "\xC3\xA9";  // e: two bytes
+  const struct {
+    std::string Name;
+    std::string Shown;
+  } Cases[] = {
+      {Repeated(x, 255), Repeated(x, 255)},
+      {Repeated(x, 256), Repeated(x, 252) + "..."},
+      {Repeated(x, 60000), Repeated(x, 252) + "..."},
+      {Repeated(x, 251) + e + "yyyy", Repeated(x, 251) + "..."},  // never half a character
+      {Repeated(x, 250) + e + "yyyy", Repeated(x, 250) + e + "..."},
+      {Repeated(x, 249) + "\x1B" + "yyyy", Repeated(x, 249) + "..."},  // nor half an escape
+      {Repeated(x, 248) + "\x1B" + "yyyy", Repeated(x, 248) + "\\033..."},
+      {Repeated(x, 200) + Repeated("\x1B", 20), Repeated(x, 200) + Repeated("\\033", 13) + "..."},
+  };
+  for (const auto& name : Cases) {
+    EXPECT_EQ(Shown(name.Name.c_str()), name.Shown) << name.Name.size() << " bytes";
+  }
+}
+
 }  // namespace

@@ -11,7 +11,8 @@ const zlib = require("node:zlib");
 const puppeteer = require("puppeteer-core");
 
 const Types = {".html": "text/html", ".css": "text/css", ".js": "text/javascript",
-               ".wasm": "application/wasm"};
+               ".wasm": "application/wasm", ".png": "image/png", ".ico": "image/x-icon",
+               ".webmanifest": "application/manifest+json", ".zip": "application/zip"};
 
 // Serves the files of root on a free port of localhost; resolves to its URL.
 function serve(root) {
@@ -54,6 +55,69 @@ function serveUnder(root, prefix) {
   return new Promise((resolve) => {
     server.listen(0, "127.0.0.1", () => {
       resolve({url: `http://127.0.0.1:${server.address().port}${prefix}`, asked,
+               close: () => { server.close(); server.closeAllConnections(); }});
+    });
+  });
+}
+
+// Serves the tree under root as `python3 -m http.server` does, which the
+// page's readers are told to use: no Cache-Control, each file's
+// Last-Modified from its time stamp, 304 to an If-Modified-Since that is
+// not older, and a folder (its path ending in "/") as an HTML list of
+// links, unless it holds index.html. With cors, every answer allows any
+// origin to read it. Keeps the paths asked for; close() also drops the
+// connections kept alive, so that the page is off line afterwards.
+// fails(pathname), if given, breaks the answers it names: a status to
+// answer with, or "drop" to close the connection unanswered.
+function serveTree(root, {cors = false, fails = () => null} = {}) {
+  const asked = [];
+  const server = http.createServer((request, response) => {
+    const pathname = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
+    asked.push(pathname);
+    const headers = cors ? {"Access-Control-Allow-Origin": "*"} : {};
+    const failure = fails(pathname);
+    if (failure === "drop") {
+      request.socket.destroy();
+      return;
+    }
+    if (failure) {
+      response.writeHead(failure, headers).end();
+      return;
+    }
+    let file = path.join(root, pathname);
+    if (pathname.split("/").includes("..") || !fs.existsSync(file)) {
+      response.writeHead(404, headers).end();
+      return;
+    }
+    if (fs.statSync(file).isDirectory()) {
+      if (!pathname.endsWith("/")) {
+        response.writeHead(301, {...headers, Location: `${pathname}/`}).end();
+        return;
+      }
+      if (!fs.existsSync(path.join(file, "index.html"))) {
+        const links = fs.readdirSync(file).sort().map((name) => {
+          const shown = name + (fs.statSync(path.join(file, name)).isDirectory() ? "/" : "");
+          return `<li><a href="${encodeURIComponent(name)}${shown.endsWith("/") ? "/" : ""}">${shown}</a></li>`;
+        });
+        response.writeHead(200, {...headers, "Content-Type": "text/html; charset=utf-8"})
+            .end(`<!DOCTYPE HTML>\n<html><body><h1>Directory listing for ${pathname}</h1><ul>${links.join("\n")}</ul></body></html>\n`);
+        return;
+      }
+      file = path.join(file, "index.html");
+    }
+    const modified = new Date(Math.floor(fs.statSync(file).mtimeMs / 1000) * 1000);
+    const since = Date.parse(request.headers["if-modified-since"] || "");
+    if (!Number.isNaN(since) && modified.getTime() <= since) {
+      response.writeHead(304, headers).end();
+      return;
+    }
+    response.writeHead(200, {...headers, "Content-Type": Types[path.extname(file)] || "application/octet-stream",
+                             "Last-Modified": modified.toUTCString()});
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => {
+      resolve({url: `http://127.0.0.1:${server.address().port}/`, asked,
                close: () => { server.close(); server.closeAllConnections(); }});
     });
   });
@@ -176,5 +240,5 @@ function readPng(png) {
   return {width, height, rgb};
 }
 
-module.exports = {serve, serveUnder, launchBrowser, sleep, PatienceMs, Screen, screenOf, waitForScreen, waitForExit,
+module.exports = {serve, serveUnder, serveTree, launchBrowser, sleep, PatienceMs, Screen, screenOf, waitForScreen, waitForExit,
                   issueLines, printedJob, readPng};

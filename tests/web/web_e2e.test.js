@@ -14,7 +14,7 @@ const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
 const {after, before, describe, test} = require("node:test");
-const {serve, serveUnder, launchBrowser, sleep, PatienceMs, screenOf, waitForScreen, waitForExit, issueLines,
+const {serve, serveUnder, serveTree, launchBrowser, sleep, PatienceMs, screenOf, waitForScreen, waitForExit, issueLines,
        printedJob, readPng} = require("./lib.js");
 
 const sourceDir = path.resolve(__dirname, "../..");
@@ -232,9 +232,10 @@ sideBySide("the browser edition", {concurrency: true}, () => {
           bytes: Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer())),
         }))));
     assert.deepEqual(downloads.map((download) => download.name),
-                     ["FILE2.007-page-1.txt", "FILE2.007-page-1.utf-8.txt", "FILE2.007.txt", "FILE2.007.utf-8.txt"]);
-    assert.deepEqual(Buffer.from(downloads[0].bytes), screenJob);
-    assert.deepEqual(Buffer.from(downloads[2].bytes), printedJob(lines));
+                     ["FILE2.007-page-1.utf-8.txt", "FILE2.007-page-1.txt", "FILE2.007.utf-8.txt", "FILE2.007.txt"],
+                     "the UTF-8 copy first");
+    assert.deepEqual(Buffer.from(downloads[1].bytes), screenJob);
+    assert.deepEqual(Buffer.from(downloads[3].bytes), printedJob(lines));
     const screen = await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "the prompt back");
     assert.equal(screen.text(3).trimEnd(), lines[0].toString("latin1").trimEnd(), "the page unchanged");
   });
@@ -483,6 +484,41 @@ function runsOf(png, colour, {x, y, from, to}) {
   return runs;
 }
 
+// The clipboard is the browser's own, one for every test: the tests that
+// copy take turns at it, one after the other.
+let clipboardFree = Promise.resolve();
+function withClipboard(work) {
+  const turn = clipboardFree.then(work);
+  clipboardFree = turn.catch(() => {});
+  return turn;
+}
+
+// A page that may read and write the clipboard, with the focus a page in
+// front has (which the clipboard asks of a page that reads it).
+async function letCopy(page) {
+  await page.browserContext().overridePermissions(server.url, ["clipboard-read", "clipboard-sanitized-write"]);
+  await (await page.createCDPSession()).send("Emulation.setFocusEmulationEnabled", {enabled: true});
+}
+
+const clipboardText = (page) => page.evaluate(() => navigator.clipboard.readText());
+const copiedNote = (page) => page.$eval("#copied", (note) => note.textContent);
+
+// Drags the mouse down the screen from row first to row last.
+async function dragRows(page, first, last) {
+  const box = await (await page.$("#screen")).boundingBox();
+  const rowY = (row) => box.y + (row - 0.5) * box.height / 25;
+  await page.mouse.move(box.x + box.width / 3, rowY(first));
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width / 2, rowY(last), {steps: 4});
+  await page.mouse.up();
+}
+
+async function pressCtrlC(page) {
+  await page.keyboard.down("Control");
+  await page.keyboard.press("c");
+  await page.keyboard.up("Control");
+}
+
 sideBySide("every reader", {concurrency: true}, () => {
   test("a phone reads the whole sample issue with taps alone", async (t) => {
     const page = await startReader(t, onPhone);
@@ -548,33 +584,24 @@ sideBySide("every reader", {concurrency: true}, () => {
     assert.equal(await page.$eval("#screen-news", (region) => region.getAttribute("aria-live")), "polite");
   });
 
-  test("Copy page copies the screen's rows; a drag across rows, by mouse or finger, copies those rows", async (t) => {
+  test("Copy page copies the screen's rows; a drag across rows, by mouse or finger, copies those rows", (t) => withClipboard(async () => {
     const page = await startAtMenu(t);
-    await page.browserContext().overridePermissions(server.url, ["clipboard-read", "clipboard-sanitized-write"]);
-    const session = await page.createCDPSession();
-    await session.send("Emulation.setFocusEmulationEnabled", {enabled: true});
+    await letCopy(page);
     const rows = await screenRows(page);
     await page.click("#copy-page");
     await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied the page.", {polling: 20});
-    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), rows.join("\n") + "\n");
+    assert.equal(await clipboardText(page), rows.join("\n") + "\n");
     assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the screen has the keys again");
 
-    const box = await (await page.$("#screen")).boundingBox();
-    const rowY = (row) => box.y + (row - 0.5) * box.height / 25;
-    await page.mouse.move(box.x + box.width / 3, rowY(11));
-    await page.mouse.down();
-    await page.mouse.move(box.x + box.width / 2, rowY(13), {steps: 4});
-    await page.mouse.up();
+    await dragRows(page, 11, 13);
     await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 11 to 13.",
                                {polling: 20});
-    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), rows.slice(10, 13).join("\n") + "\n");
+    assert.equal(await clipboardText(page), rows.slice(10, 13).join("\n") + "\n");
     assert.ok(atMenu(await screenOf(page)), "a drag presses no key");
 
-    // A finger on a phone, after the mouse: the clipboard is the browser's
-    // own, one for every test, so the two copies are made one after the other.
+    // A finger on a phone, after the mouse.
     const phone = await startAtMenu(t, onPhone);
-    await phone.browserContext().overridePermissions(server.url, ["clipboard-read", "clipboard-sanitized-write"]);
-    await (await phone.createCDPSession()).send("Emulation.setFocusEmulationEnabled", {enabled: true});
+    await letCopy(phone);
     const phoneRows = await screenRows(phone);
     const phoneBox = await (await phone.$("#screen")).boundingBox();
     const phoneRowY = (row) => phoneBox.y + (row - 0.5) * phoneBox.height / 25;
@@ -585,9 +612,127 @@ sideBySide("every reader", {concurrency: true}, () => {
     await phone.touchscreen.touchEnd();
     await phone.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 20 to 22.",
                                 {polling: 20});
-    assert.equal(await phone.evaluate(() => navigator.clipboard.readText()), phoneRows.slice(19, 22).join("\n") + "\n");
+    assert.equal(await clipboardText(phone), phoneRows.slice(19, 22).join("\n") + "\n");
     assert.ok(atMenu(await screenOf(phone)), "no line of the menu was chosen");
-  });
+  }));
+
+  test("Ctrl+C copies the marked rows while they show, and breaks once they are gone", (t) => withClipboard(async () => {
+    const page = await startAtMenu(t);
+    await letCopy(page);
+    const rows = await screenRows(page);
+    await dragRows(page, 11, 13);
+    await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 11 to 13.",
+                               {polling: 20});
+    assert.equal(await page.$eval("#marked-rows", (mark) => mark.hidden), false, "the rows stay marked");
+    await page.evaluate(async () => {
+      await navigator.clipboard.writeText("something else");
+      document.getElementById("copied").textContent = "";
+    });
+    await pressCtrlC(page);
+    await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 11 to 13.",
+                               {polling: 20});
+    assert.equal(await clipboardText(page), rows.slice(10, 13).join("\n") + "\n", "Ctrl+C copied the rows");
+    assert.equal(await page.$eval("#marked-rows", (mark) => mark.hidden), true, "and took the mark away");
+    await page.keyboard.press("b");  // the run goes on
+    await waitForScreen(page, (s) => s.text(1, 1, 30) === "File being viewed -- FILE2.007", "FILE2.007");
+    assert.equal(await page.evaluate(() => window.zopExitCode), null);
+
+    // Text of the page selected (the screen keeps the keys): the browser copies it.
+    await page.evaluate(() => {
+      getSelection().selectAllChildren(document.getElementById("state"));
+      document.getElementById("screen").focus();
+    });
+    await pressCtrlC(page);
+    await page.waitForFunction(async () => (await navigator.clipboard.readText()) === "Reading the sample issue.",
+                               {polling: 20});
+    assert.equal(await page.evaluate(() => window.zopExitCode), null, "no break");
+    await page.evaluate(() => getSelection().removeAllRanges());
+
+    await dragRows(page, 3, 4);  // a key takes the mark away, and the next Ctrl+C breaks
+    await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 3 to 4.",
+                               {polling: 20});
+    await page.keyboard.press("Shift");
+    assert.equal(await page.$eval("#marked-rows", (mark) => mark.hidden), false, "Shift alone is no key");
+    await page.keyboard.press("F1");
+    assert.equal(await page.$eval("#marked-rows", (mark) => mark.hidden), true, "a key took the mark away");
+    await pressCtrlC(page);
+    assert.equal(await waitForExit(page), 255);
+  }));
+
+  test("on touch, the break key copies marked rows, else ends the run at a second tap while it asks, and the asking ends",
+       (t) => withClipboard(async () => {
+    const page = await startAtMenu(t, onPhone);
+    await letCopy(page);
+    const breakKey = "#touch-keys button[data-ctrl]";
+    const breakKeySays = (words) => page.waitForFunction((key, wanted) => document.querySelector(key).textContent === wanted,
+                                                         {polling: 20}, breakKey, words);
+    const rows = await screenRows(page);
+    const box = await (await page.$("#screen")).boundingBox();
+    const rowY = (row) => box.y + (row - 0.5) * box.height / 25;
+    await page.touchscreen.touchStart(box.x + box.width / 2, rowY(11));
+    await page.touchscreen.touchMove(box.x + box.width / 2, rowY(12));
+    await page.touchscreen.touchEnd();
+    await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 11 to 12.",
+                               {polling: 20});
+    await page.evaluate(async () => {
+      await navigator.clipboard.writeText("something else");
+      document.getElementById("copied").textContent = "";
+    });
+    await page.tap(breakKey);  // the rows marked: a copy
+    await page.waitForFunction(() => document.getElementById("copied").textContent === "Copied rows 11 to 12.",
+                               {polling: 20});
+    assert.equal(await clipboardText(page), rows.slice(10, 12).join("\n") + "\n");
+    assert.equal(await page.$eval("#marked-rows", (mark) => mark.hidden), true, "the mark is gone");
+    assert.equal(await page.$eval(breakKey, (key) => key.textContent), "Ctrl+C", "and nothing is asked");
+
+    await page.tap(breakKey);
+    await breakKeySays("Tap again to break");
+    const keyHeights = await page.$$eval("#touch-keys button", (keys) => keys.map((key) => key.offsetHeight));
+    assert.equal(new Set(keyHeights).size, 1, `the question fits the key, as high as the others (${keyHeights})`);
+    await tapKey(page, "B");  // another key ends the asking, and the run goes on
+    await breakKeySays("Ctrl+C");
+    await waitForScreen(page, (s) => s.text(1, 1, 30) === "File being viewed -- FILE2.007", "FILE2.007");
+    await page.tap(breakKey);
+    await breakKeySays("Tap again to break");
+    await breakKeySays("Ctrl+C");  // the asking ends by itself
+    assert.equal(await page.evaluate(() => window.zopExitCode), null, "a tap alone did not break");
+    // Two taps, their clicks in one go, so that the end of the asking cannot
+    // come between them however slow the machine.
+    await page.$eval(breakKey, (key) => {
+      key.click();
+      key.click();
+    });
+    assert.equal(await waitForExit(page), 255);
+  }));
+
+  // Over plain http the page has no navigator.clipboard (not a secure
+  // context); the test takes it away before the page starts, keeping it for
+  // itself to read what was copied. The note says "Copied" only when the
+  // browser copied.
+  const PlainHttpCopies = [  // the browser's copy command answers, the note
+    [true, "Copied the page."], [false, "The browser did not let the page copy."],
+  ];
+  for (const [answers, note] of PlainHttpCopies) {
+    test(`over plain http, Copy page copies all 25 rows with their line ends; copy command ${answers}: "${note}"`,
+         (t) => withClipboard(async () => {
+      const page = await startReader(t, (p) => p.evaluateOnNewDocument((commandAnswers) => {
+        window.testClipboard = navigator.clipboard;
+        delete Navigator.prototype.clipboard;
+        if (!commandAnswers) document.execCommand = () => false;
+      }, answers));
+      await letCopy(page);
+      await page.keyboard.press("e");
+      await waitForScreen(page, atMenu, "the menu");
+      assert.equal(await page.evaluate(() => navigator.clipboard), undefined, "no clipboard interface");
+      await page.evaluate(() => window.testClipboard.writeText("before"));
+      const rows = await screenRows(page);
+      await page.click("#copy-page");
+      assert.equal(await copiedNote(page), note);
+      assert.equal(await page.evaluate(() => window.testClipboard.readText()),
+                   answers ? rows.join("\n") + "\n" : "before");
+      assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the screen has the keys again");
+    }));
+  }
 
   test("keys: Tab leaves the screen; the browser's own keys are not cancelled, the reader's are", async (t) => {
     const page = await startReader(t);
@@ -625,7 +770,8 @@ sideBySide("every reader", {concurrency: true}, () => {
       if (node.role === "button") controls.push(node.name);
       (node.children || []).forEach(walk);
     })(await page.accessibility.snapshot());
-    for (const name of ["Your own copy: choose its folder", "Your own copy: choose its files", "Sample issue",
+    for (const name of ["Your own copy: choose its folder", "Your own copy: choose its files or a ZIP archive of them",
+                        "Sample issue",
                         "Copy page", "Full screen"]) {
       assert.ok(controls.includes(name), `a button named "${name}" (${controls.join(", ")})`);
     }
@@ -639,6 +785,90 @@ sideBySide("every reader", {concurrency: true}, () => {
       assert.ok(panel.includes(mapped), `the Keys panel lists ${mapped}`);
     }
   });
+
+  test("arrows on the Printer list choose in it and leave the screen alone", async (t) => {
+    const page = await startAtMenu(t);
+    await page.keyboard.press("b");
+    await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "FILE2.007's first page");
+    await page.focus("#printer");
+    const chosen = [];
+    for (const arrow of ["ArrowDown", "ArrowDown", "ArrowUp", "ArrowUp"]) {
+      await page.keyboard.press(arrow);
+      chosen.push(await page.evaluate(() => [document.activeElement.id, document.getElementById("printer").value]));
+    }
+    assert.deepEqual(chosen, [["printer", "offline"], ["printer", "paper"], ["printer", "offline"], ["printer", "ready"]]);
+    await page.focus("#screen");
+    await page.keyboard.press("c");  // turns the page only at the pager's prompt, not in the print dialogue
+    const second = issueLines(sampleFile("FILE2.007"))[21].toString("latin1").trimEnd();
+    await waitForScreen(page, (s) => s.text(3).trimEnd() === second && s.text(25, 10, 72) === MidFilePrompt,
+                        "the second page");
+  });
+
+  test("Keys: a click leaves the keys with the screen; Esc and Keys again close it, and the keys go back", async (t) => {
+    const page = await startAtMenu(t);
+    await page.keyboard.press("b");
+    const lines = issueLines(sampleFile("FILE2.007")).map((line) => line.toString("latin1").trimEnd());
+    await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "FILE2.007's first page");
+    const state = () => page.evaluate(() => ({open: document.getElementById("keys-panel").open,
+                                              focus: document.activeElement.id}));
+    await page.click("#keys-panel summary");
+    assert.deepEqual(await state(), {open: true, focus: "screen"}, "opened by a click");
+    await page.keyboard.press("c");
+    await waitForScreen(page, (s) => s.text(3).trimEnd() === lines[21], "the second page, C with the panel open");
+    await page.keyboard.press(" ");
+    assert.deepEqual(await state(), {open: true, focus: "screen"}, "Space is the reader's");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => !document.getElementById("keys-panel").open, {polling: 20});
+    assert.deepEqual(await state(), {open: false, focus: "screen"}, "closed by Esc");
+
+    await page.focus("#keys-panel summary");  // from the keyboard: Enter opens, Esc closes
+    await page.keyboard.press("Enter");
+    assert.deepEqual(await state(), {open: true, focus: ""}, "opened by Enter, the focus on Keys");
+    await page.keyboard.press("Escape");
+    await page.waitForFunction(() => document.activeElement.id === "screen", {polling: 20});
+    assert.deepEqual(await state(), {open: false, focus: "screen"}, "closed by Esc, the keys back on the screen");
+
+    await page.click("#keys-panel summary");
+    await page.click("#keys-panel summary");
+    await page.waitForFunction(() => !document.getElementById("keys-panel").open, {polling: 20});
+    assert.deepEqual(await state(), {open: false, focus: "screen"}, "closed by Keys again");
+    await page.keyboard.press(" ");
+    await page.keyboard.press("c");
+    await waitForScreen(page, (s) => s.text(3).trimEnd() === lines[42], "the third page");
+    assert.deepEqual(await state(), {open: false, focus: "screen"}, "Space did not open the panel");
+  });
+
+  // The Keys panel opened where it was cut off: each window, and whether a
+  // print notice is up in the bar first.
+  const KeysWindows = [  // viewport, a print notice first
+    [{width: 800, height: 600, deviceScaleFactor: 1}, false],
+    [{width: 1366, height: 768, deviceScaleFactor: 1.25}, true],
+    [{width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true}, false],
+  ];
+  for (const [viewport, notice] of KeysWindows) {
+    test(`at ${viewport.width}x${viewport.height}@${viewport.deviceScaleFactor}${notice ? " after a print notice" : ""} ` +
+         "the Keys table lies in the window, or scrolls there", async (t) => {
+      const page = await startReader(t, (p) => p.setViewport(viewport));
+      if (notice) {
+        await page.keyboard.press("x");
+        await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "the editorial's first page");
+        await page.keyboard.press("p");
+        await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt, "the print dialogue");
+        await page.keyboard.press("s");
+        await page.waitForFunction(() => document.querySelectorAll("#jobs li").length === 1, {polling: 20});
+      }
+      await page.click("#keys-panel summary");
+      const placed = await page.$eval("#keys-panel table", (table) => {
+        const box = table.getBoundingClientRect(), style = getComputedStyle(table);
+        return {left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: innerWidth, height: innerHeight,
+                fitsAcross: table.scrollWidth <= table.clientWidth || ["auto", "scroll"].includes(style.overflowX),
+                fitsDown: table.scrollHeight <= table.clientHeight || ["auto", "scroll"].includes(style.overflowY)};
+      });
+      assert.ok(placed.left >= 0 && placed.top >= 0 && placed.right <= placed.width && placed.bottom <= placed.height,
+                `the table lies in the window (${JSON.stringify(placed)})`);
+      assert.ok(placed.fitsAcross && placed.fitsDown, `what does not fit scrolls (${JSON.stringify(placed)})`);
+    });
+  }
 
   // The PNG of the viewport, in device pixels, and where the screen's cells
   // lie in it.
@@ -935,12 +1165,70 @@ sideBySide("every reader", {concurrency: true}, () => {
 // Fixtures and downloads go under the build folder, beside the timing log.
 const workDir = path.join(path.dirname(timingLog), "web-e2e-files");
 const archiveDir = path.join(workDir, "archives");
+// The archives that the terminal's reader is held to as well, and what
+// reading each must give (tests/support/archive_table.tsv).
+const tableDir = path.join(workDir, "archive-table");
+const archiveTable = fs.readFileSync(path.join(sourceDir, "tests/support/archive_table.tsv"), "utf8").split("\n")
+    .filter((line) => line.trim() && !line.startsWith("#")).map((line) => line.split("\t"));
 
 function freshFolder(name) {
   const folder = path.join(workDir, name);
   fs.rmSync(folder, {recursive: true, force: true});
   fs.mkdirSync(folder, {recursive: true});
   return folder;
+}
+
+// What make_site.py makes a site from, taken from the site built in dir:
+// the program, the page's sources and its data, each in a folder of its own
+// (named after tag) that a test may change before it writes a site.
+function siteInputs(dir, tag) {
+  const program = freshFolder(`${tag}-program`), source = freshFolder(`${tag}-source`), data = freshFolder(`${tag}-data`);
+  const built = fs.readdirSync(dir);
+  const copyBuilt = (pattern, folder, name) =>
+    fs.copyFileSync(path.join(dir, built.find((file) => pattern.test(file))), path.join(folder, name));
+  copyBuilt(/^zop\.[0-9a-f]+\.js$/, program, "zop.js");
+  copyBuilt(/^zop\.[0-9a-f]+\.wasm$/, program, "zop.wasm");
+  copyBuilt(/^page_data\.[0-9a-f]+\.js$/, data, "page_data.js");
+  copyBuilt(/^archive_limits\.[0-9a-f]+\.js$/, data, "archive_limits.js");
+  fs.cpSync(path.join(sourceDir, "web/page"), source, {recursive: true});
+  return {program, source, data};
+}
+
+function makeSite(program, source, data, out, entry) {
+  const run = spawnSync("python3", [path.join(sourceDir, "web/page/make_site.py"), program, source, data, out, entry]);
+  assert.equal(run.status, 0, String(run.stderr));
+}
+
+// The resident memory of the browser and all its processes, in bytes.
+function browserRss() {
+  const parents = new Map();
+  for (const pid of fs.readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, "latin1");
+      parents.set(pid, stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const tree = new Set([String(browser.process().pid)]);
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const [pid, parent] of parents) {
+      if (tree.has(parent) && !tree.has(pid)) {
+        tree.add(pid);
+        grown = true;
+      }
+    }
+  }
+  let bytes = 0;
+  for (const pid of tree) {
+    try {
+      bytes += Number(/VmRSS:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/status`, "latin1"))?.[1] || 0) * 1024;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return bytes;
 }
 
 // Chooses files (name: bytes) on the page, from a folder of their own,
@@ -956,7 +1244,8 @@ async function chooseFiles(page, files) {
   return folder;
 }
 
-const chooseArchive = async (page, name) => (await page.$("#files")).uploadFile(path.join(archiveDir, name));
+const chooseArchive = async (page, name, folder = archiveDir) =>
+  (await page.$("#files")).uploadFile(path.join(folder, name));
 
 // The check of the copy once it differs from the one before.
 async function nextCheck(page, before = "") {
@@ -998,12 +1287,26 @@ async function waitForDownload(folder, name) {
   throw new Error(`no download ${name} in ${folder}: ${fs.readdirSync(folder)}`);
 }
 
+// The notice of the next print job, once it is up (the last one, whose first
+// download is not previous's): its text and its downloads' addresses.
+async function nextNotice(page, previous = null) {
+  await page.waitForFunction((earlier) => {
+    const link = document.querySelector("#jobs li:last-child a");
+    return link !== null && link.href !== earlier?.urls[0];
+  }, {polling: 20}, previous);
+  return page.$eval("#jobs li:last-child", (item) => ({
+    text: item.textContent, urls: Array.from(item.querySelectorAll("a"), (link) => link.href)}));
+}
+
+const lastJobBytes = (page) => page.evaluate(() => window.zopPrintJobBytes(window.zopPrintJobs().length - 1, "cp437"));
+
 sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, () => {
   before(() => {
-    freshFolder("archives");
-    const made = spawnSync("python3", [path.join(__dirname, "make_zip_fixtures.py"), path.join(sourceDir, "issue"),
-                                       archiveDir]);
-    assert.equal(made.status, 0, String(made.stderr));
+    for (const [script, folder] of [[path.join(__dirname, "make_zip_fixtures.py"), "archives"],
+                                    [path.join(sourceDir, "tests/support/make_archive_table.py"), "archive-table"]]) {
+      const made = spawnSync("python3", [script, path.join(sourceDir, "issue"), freshFolder(folder)]);
+      assert.equal(made.status, 0, String(made.stderr));
+    }
   });
 
   test("an own copy is read whatever the case of its names: the exact name first, then code-unit order",
@@ -1053,6 +1356,16 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
                  "Missing: FILE1.007, FILE3.007, FILE4.007, FILE5.007, FILE6.007, CONTACT.007, DISTRIB.007 " +
                  "and BBSLIST.FRM.");
     await readEditorial(page, "FOLDER");
+
+    // A folder called README.007 is no file: readme.007 stands for it.
+    const kinds = freshFolder("folder-kinds");
+    fs.mkdirSync(path.join(kinds, "README.007"));
+    fs.writeFileSync(path.join(kinds, "README.007", "README.007"), editorialOf("IN THE FOLDER"));
+    fs.writeFileSync(path.join(kinds, "readme.007"), editorialOf("LOWER CASE"));
+    await (await page.$("#folder")).uploadFile(kinds);
+    check = await nextCheck(page, check);
+    assert.match(check, /^Your copy: 1 of the issue's ten files were found; .*\nFound: README\.007 \(as readme\.007\)\./);
+    await readEditorial(page, "LOWER CASE");
 
     const archiveFolder = freshFolder("folder-of-an-archive");
     fs.copyFileSync(path.join(archiveDir, "top-deflated.zip"), path.join(archiveFolder, "ZOP7.ZIP"));
@@ -1111,8 +1424,8 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
       ["folder-lower-case.zip", "The archive folder-lower-case.zip (its folder zop7/): all ten files of the issue"],
       ["folder-backslash.zip", "The archive folder-backslash.zip (its folder ISSUES/ZOP7/): all ten files of the"],
     ];
-    let check = "";
-    for (const [index, [archive, says]] of cases.entries()) {
+    let check = "", notice = null;
+    for (const [archive, says] of cases) {
       await chooseArchive(page, archive);
       check = await nextCheck(page, check);
       assert.ok(check.startsWith(says), `${archive}: ${check}`);
@@ -1127,9 +1440,9 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
       await page.keyboard.press("p");
       await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt, "the print dialogue");
       await page.keyboard.press("s");
-      await page.waitForFunction((count) => window.zopPrintJobs().length === count, {polling: 20}, index + 1);
-      const printed = await page.evaluate((at) => window.zopPrintJobBytes(at, "cp437"), index);
-      assert.deepEqual(Buffer.from(printed), printedJob([...article.slice(0, 21), Buffer.alloc(0), Buffer.alloc(0)]),
+      notice = await nextNotice(page, notice);
+      assert.deepEqual(Buffer.from(await lastJobBytes(page)),
+                       printedJob([...article.slice(0, 21), Buffer.alloc(0), Buffer.alloc(0)]),
                        `the printed page of ${archive} as from a folder`);
       await page.keyboard.press("e");
       await waitForScreen(page, atMenu, "the menu again");
@@ -1142,16 +1455,20 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
       ["notes.txt", /^notes\.txt: not started, because it is not a ZIP archive, nor one of the issue's files/],
       ["truncated.zip", /^truncated\.zip: not started, because the archive is damaged or cut short/],
       ["damaged.zip", /^damaged\.zip: not started, because “README\.007” in it is damaged/],
+      ["names-differ.zip", /^names-differ\.zip: not started, because “README\.007” in it is damaged: its two headers name it/],
       ["encrypted.zip", /^encrypted\.zip: not started, because it holds an encrypted entry, “README\.007”; the page/],
       ["encrypted-other.zip", /because it holds an encrypted entry, “PASSWORD\.TXT”; the page opens no encrypted/],
       ["over-total.zip", /because its entries would unpack to more than 1 GiB in all, the limit for one archive\.$/],
-      ["over-limit.zip", /because “README\.007” in it would unpack to 314572800 bytes, over the limit of 256 MiB/],
-      ["bomb.zip", /^bomb\.zip: not started, because “README\.007” in it is damaged: it does not unpack to its recorded size\.$/],
+      ["over-limit.zip", /because “README\.007” in it would unpack to more than 256 MiB, the limit for one file\.$/],
+      ["bomb.zip", /^bomb\.zip: not started, because “README\.007” in it would unpack to more than 256 MiB, the limit/],
       ["dot-dot.zip", /because it holds an entry named “\.\.\/evil\.txt”, which leads outside the archive; such names are never followed\.$/],
       ["absolute.zip", /because it holds an entry named “\/etc\/\\u001b\[2Jevil\.txt”, which leads outside/],
       ["drive-digit.zip", /because it holds an entry named “1:EVIL\.TXT”, which leads outside the archive/],
       ["bzip2.zip", /because “README\.007” in it is packed with method 12, which the page cannot unpack/],
       ["two-folders.zip", /because README\.007 is in more than one of its folders \(A\/ and B\/\), so it is not clear/],
+      // Folder names shown as entry names are, their hidden characters escaped.
+      ["two-folders-hidden-names.zip",
+       /more than one of its folders \(A\\u202etxt\.exe\/ and B\\u001b\[2J\\u0007\/\), so it is not clear/],
       ["no-editorial.zip", /^The archive no-editorial\.zip: not started, because it has no README\.007.*\nFound: FILE1\.007, .*\nMissing: README\.007\.$/s],
     ];
     let check = "";
@@ -1164,39 +1481,112 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
     }
   });
 
-  test("a print job's notice says what was printed, names its downloads after it, in CP437 and UTF-8", async (t) => {
+  test("the archive's and its folder's names in the notice are shown as entry names are: escaped, cut at 255 bytes",
+       async (t) => {
+    const page = await startAtMenu(t);
+    // The archive's own name too, a backslash shown as \\ so that no name
+    // passes for an escape.
+    const folder = freshFolder("long-folder-name");
+    const name = "ZOP\u202e7\\u0041.ZIP";
+    fs.copyFileSync(path.join(archiveDir, "long-folder-name.zip"), path.join(folder, name));
+    await chooseArchive(page, name, folder);
+    const check = await nextCheck(page);
+    assert.equal(check.split("\n")[0], "The archive ZOP\\u202e7\\\\u0041.ZIP (its folder \\u202e" + "x".repeat(246) +
+                 "...): all ten files of the issue were found.");
+    await readEditorial(page, issueLines(sampleFile("README.007"))[0].toString("latin1").trimEnd());
+  });
+
+  // The same table runs through the terminal's reader
+  // (tests/terminal/issue/archive_table_test.cpp).
+  test("the archives of the shared table are read or refused as the table says", async (t) => {
+    const page = await startAtMenu(t);
+    const refusalWords = {
+      "damaged": /because (the archive is damaged|“[^”]*” in it is damaged)/,
+      "not-read": /because it is a ZIP archive in several parts or in the ZIP64 form, which the page does not read\.$/,
+      "not-an-archive": /because it is not a ZIP archive, nor one of the issue's files/,
+      "too-many-entries": /because it holds \d+ entries, more than the 10000 of the limit for one archive\.$/,
+      "entry-too-large": /because “[^”]*” in it would unpack to more than 256 MiB, the limit for one file\.$/,
+    };
+    // What the page made of an archive, in the table's words.
+    const outcomeOf = async (archive, check) => {
+      if (check.includes("not started")) {
+        const kind = Object.keys(refusalWords).find((each) =>
+          new RegExp(`^${archive.replace(/\./g, "\\.")}: not started, ${refusalWords[each].source}`).test(check));
+        assert.ok(atMenu(await screenOf(page)), `${archive}: the run goes on at the menu`);
+        return `refused ${kind || check}`;
+      }
+      await waitForScreen(page, (s) => s.char(25, 8) === 0x5a && !titleGone(s), `the title of ${archive}`);
+      await page.keyboard.press("x");
+      // Its first line, or its end when it is empty.
+      const editorial = await waitForScreen(page, (s) => titleGone(s) &&
+          (s.text(3).trim() !== "" || s.text(25).includes(EndPrompt)), `the editorial of ${archive}`);
+      await page.keyboard.press("e");
+      await waitForScreen(page, atMenu, `the menu of ${archive}`);
+      return `reads ${editorial.text(3).trimEnd()}`;
+    };
+    let check = "";
+    const outcomes = [];
+    for (const [archive] of archiveTable) {
+      await chooseArchive(page, archive, tableDir);
+      check = await nextCheck(page, check);
+      outcomes.push([archive, await outcomeOf(archive, check)]);
+    }
+    assert.deepEqual(outcomes, archiveTable.map(([archive, outcome]) => [archive, outcome]));
+  });
+
+  test("a print job's notice says what was printed, names its downloads after it, in UTF-8 and CP437", async (t) => {
     const downloads = freshFolder("downloads");
     const page = await startReader(t, null, {downloadBehavior: {policy: "allow", downloadPath: downloads}});
-    const printScreen = async (count) => {
+    const empty = Buffer.alloc(0);
+    const lines = issueLines(sampleFile("FILE1.007")), editorial = issueLines(sampleFile("README.007"));
+    // Each job's notice, the latest one, checked as it comes: what it says,
+    // its size, and its two downloads (the UTF-8 copy first).
+    let notice = null, printed = 0;
+    const checkNotice = async (words, name, bytes) => {
+      notice = await nextNotice(page, notice);
+      assert.equal(await page.$$eval("#jobs li", (items) => items.length), Math.min(++printed, 3), "the last three kept");
+      assert.equal(notice.text, `${words} — download: UTF-8 copy · the printer's bytes (${bytes.length} bytes, code page 437) · ` +
+                           "Dismiss", name);
+      await page.click("#jobs li:last-child a:nth-of-type(1)");
+      assert.deepEqual(await waitForDownload(downloads, `${name}.utf-8.txt`), cp437ToUtf8(bytes),
+                       `${name}.utf-8.txt: the UTF-8 copy`);
+      await page.click("#jobs li:last-child a:nth-of-type(2)");
+      assert.deepEqual(await waitForDownload(downloads, `${name}.txt`), bytes, `${name}.txt: the printer's bytes`);
+      await page.focus("#screen");
+    };
+    const printScreen = async () => {
       await page.keyboard.press("p");
       await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt,
                           "the print dialogue");
       await page.keyboard.press("s");
-      await page.waitForFunction((jobs) => window.zopPrintJobs().length === jobs, {polling: 20}, count);
     };
     // C at the title turns the editorial's first page before it is painted.
     await page.keyboard.press("c");
     await waitForScreen(page, titleGone, "the editorial");
-    await printScreen(1);
+    await printScreen();
+    await checkNotice("Printed page 2 of README.007", "README.007-page-2",
+                      printedJob([...editorial.slice(21, 42), empty, empty]));
     await page.keyboard.press("e");
     await waitForScreen(page, atMenu, "the menu");
     await page.keyboard.press("a");
     await waitForScreen(page, (s) => s.text(1, 1, 30) === "File being viewed -- FILE1.007", "FILE1.007");
     await page.keyboard.press("F9");  // C: page 2
     await page.keyboard.press("c");   // page 3
-    const lines = issueLines(sampleFile("FILE1.007"));
     await waitForScreen(page, (s) => s.text(3).trimEnd() === lines[42].toString("latin1").trimEnd(), "page 3");
-    await printScreen(2);
+    await printScreen();
+    await checkNotice("Printed page 3 of FILE1.007", "FILE1.007-page-3", printedJob([...lines.slice(42, 63), empty, empty]));
     await page.keyboard.press("p");
     await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt,
                         "the print dialogue");
     await page.keyboard.press("f");
-    await page.waitForFunction(() => window.zopPrintJobs().length === 3, {polling: 20});
+    await checkNotice("Printed FILE1.007", "FILE1.007", printedJob(lines));
+    assert.ok(cp437ToUtf8(printedJob(lines)).length > printedJob(lines).length, "the article has characters beyond ASCII");
     await page.keyboard.press("e");
     await waitForScreen(page, atMenu, "the menu");
     await page.keyboard.press("a");  // the same file again starts at its page 1
     await waitForScreen(page, (s) => s.text(1, 1, 30) === "File being viewed -- FILE1.007", "FILE1.007 again");
-    await printScreen(4);
+    await printScreen();
+    await checkNotice("Printed page 1 of FILE1.007", "FILE1.007-page-1", printedJob([...lines.slice(0, 21), empty, empty]));
     await page.keyboard.press("c");  // page 3; then a new run starts at the editorial's page 1
     await page.keyboard.press("c");
     await waitForScreen(page, (s) => s.text(3).trimEnd() === lines[42].toString("latin1").trimEnd(), "page 3");
@@ -1204,34 +1594,41 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
     await waitForScreen(page, (s) => s.char(25, 8) === 0x5a && !titleGone(s), "the title of the new run");
     await page.keyboard.press("x");
     await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "the editorial's first page");
-    await printScreen(5);
+    await printScreen();
+    await checkNotice("Printed page 1 of README.007", "README.007-page-1",
+                      printedJob([...editorial.slice(0, 21), empty, empty]));
+  });
 
-    const notices = await page.$$eval("#jobs li", (items) => items.map((item) => item.textContent));
-    const bytesOf = (job) => /\((\d+) bytes/.exec(job)[1];
-    assert.deepEqual(notices.map((notice) => notice.replace(/\(\d+ bytes/, "(N bytes")), [
-      "Printed page 2 of README.007 — download (N bytes, code page 437) · UTF-8 copy",
-      "Printed page 3 of FILE1.007 — download (N bytes, code page 437) · UTF-8 copy",
-      "Printed FILE1.007 — download (N bytes, code page 437) · UTF-8 copy",
-      "Printed page 1 of FILE1.007 — download (N bytes, code page 437) · UTF-8 copy",
-      "Printed page 1 of README.007 — download (N bytes, code page 437) · UTF-8 copy",
-    ]);
-    const empty = Buffer.alloc(0);
-    const expected = [
-      ["README.007-page-2", printedJob([...issueLines(sampleFile("README.007")).slice(21, 42), empty, empty])],
-      ["FILE1.007-page-3", printedJob([...lines.slice(42, 63), empty, empty])],
-      ["FILE1.007", printedJob(lines)],
-      ["FILE1.007-page-1", printedJob([...lines.slice(0, 21), empty, empty])],
-      ["README.007-page-1", printedJob([...issueLines(sampleFile("README.007")).slice(0, 21), empty, empty])],
-    ];
-    for (const [index, [name, bytes]] of expected.entries()) {
-      assert.equal(bytesOf(notices[index]), String(bytes.length), `${name}: its size`);
-      await page.click(`#jobs li:nth-child(${index + 1}) a:nth-of-type(1)`);
-      assert.deepEqual(await waitForDownload(downloads, `${name}.txt`), bytes, `${name}.txt: the printer's bytes`);
-      await page.click(`#jobs li:nth-child(${index + 1}) a:nth-of-type(2)`);
-      assert.deepEqual(await waitForDownload(downloads, `${name}.utf-8.txt`), cp437ToUtf8(bytes),
-                       `${name}.utf-8.txt: the UTF-8 copy`);
+  test("a dismissed notice, and the oldest of four, go with their job and its download addresses", async (t) => {
+    const page = await startAtMenu(t);
+    await page.keyboard.press("b");
+    await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "FILE2.007's first page");
+    const notices = [];  // each job's download addresses, in the order printed
+    for (let job = 1, notice = null; job <= 4; job++) {
+      await page.keyboard.press("p");
+      await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt, "the print dialogue");
+      await page.keyboard.press("s");
+      notice = await nextNotice(page, notice);
+      notices.push(notice.urls);
+      await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "the prompt back");
     }
-    assert.ok(cp437ToUtf8(expected[2][1]).length > expected[2][1].length, "the article has characters beyond ASCII");
+    const fetches = (urls) => page.evaluate((all) => Promise.all(all.map((url) =>
+      fetch(url).then((response) => response.ok, () => false))), urls);
+    assert.equal(await page.$$eval("#jobs li", (items) => items.length), 3, "three notices are kept");
+    assert.equal((await page.evaluate(() => window.zopPrintJobs())).length, 3, "and three jobs");
+    assert.deepEqual(await fetches(notices[0]), [false, false], "the oldest job's downloads are gone");
+    assert.deepEqual(await fetches(notices.slice(1).flat()), Array(6).fill(true), "the others' are there");
+
+    await page.click("#jobs li:nth-child(2) button");  // the third job's notice
+    assert.deepEqual(await page.$$eval("#jobs li a:first-of-type", (links) => links.map((link) => link.href)),
+                     [notices[1][0], notices[3][0]], "the dismissed notice is gone");
+    assert.equal((await page.evaluate(() => window.zopPrintJobs())).length, 2, "and its job");
+    assert.deepEqual(await fetches(notices[2]), [false, false], "and its downloads");
+    assert.deepEqual(await fetches([...notices[1], ...notices[3]]), Array(4).fill(true));
+    assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "the screen has the keys again");
+    await page.keyboard.press("c");
+    await waitForScreen(page, (s) => s.text(3).trimEnd() === issueLines(sampleFile("FILE2.007"))[21].toString("latin1")
+                                         .trimEnd(), "the next page");
   });
 
   test("opened as a file, the page says that it must be served, and how", async (t) => {
@@ -1287,41 +1684,35 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
         .map((name) => name.replace(/\.(d\.ts|js)$/, ".*.js"));
     for (const [dir, entry, left] of [[shippedDir, "main.*.js", "test_page.*.js"], [siteDir, "test_page.*.js", "main.*.js"]]) {
       const site = fs.readdirSync(dir).sort();
-      const hashed = site.filter((name) => name !== "index.html" && name !== "service_worker.js");
+      const hashed = site.filter((name) => !["index.html", "service_worker.js", "favicon.ico"].includes(name));
       const kinds = hashed.map((name) => name.replace(/\.[0-9a-f]{12}\./, ".*."));
-      for (const kind of ["zop.*.css", "zop.*.js", "zop.*.wasm", "page_data.*.js", "archive_limits.*.js", entry]) {
-        assert.ok(kinds.includes(kind), `${dir} holds ${kind}`);
-      }
+      const made = ["zop.*.css", "zop.*.js", "zop.*.wasm", "page_data.*.js", "archive_limits.*.js", "manifest.*.webmanifest", "icon-192.*.png",
+                    "icon-512.*.png"];
+      for (const kind of [...made, entry]) assert.ok(kinds.includes(kind), `${dir} holds ${kind}`);
       assert.ok(!kinds.includes(left), `${dir} leaves out ${left}`);
-      assert.deepEqual(kinds.filter((kind) => !["zop.*.css", "zop.*.wasm"].includes(kind) && !pageModules.includes(kind)),
-                       [], "nothing but the page's files");
+      assert.deepEqual(kinds.filter((kind) => !made.includes(kind) && !pageModules.includes(kind)), [],
+                       "nothing but the page's files");
       for (const name of hashed) {
         assert.equal(name.split(".")[1], hashOf(fs.readFileSync(path.join(dir, name))), `${name} is its hash`);
       }
-      const page = fs.readFileSync(path.join(dir, "index.html"), "latin1");
+      // The icons are named by the manifest, the rest by index.html.
+      const page = fs.readFileSync(path.join(dir, "index.html"), "latin1") +
+          fs.readFileSync(path.join(dir, hashed.find((name) => name.startsWith("manifest."))), "latin1");
       const worker = fs.readFileSync(path.join(dir, "service_worker.js"), "latin1");
-      for (const name of hashed) {
-        assert.match(page, new RegExp(`"(\\./)?${name.replace(/\./g, "\\.")}"`), `index.html names ${name}`);
+      for (const name of [...hashed, "favicon.ico"]) {
+        if (name !== "favicon.ico") {
+          assert.match(page, new RegExp(`"(\\./)?${name.replace(/\./g, "\\.")}"`), `index.html names ${name}`);
+        }
         assert.ok(worker.includes(`"${name}"`), `the service worker keeps ${name}`);
       }
       assert.doesNotMatch(page, /(src|href)="\//, "no absolute URL");
     }
 
     // The same build with one byte of the style changed, then of the program.
-    const program = freshFolder("site-program"), source = freshFolder("site-source"), data = freshFolder("site-data");
-    const shipped = fs.readdirSync(shippedDir);
-    const copyShipped = (pattern, folder, name) =>
-      fs.copyFileSync(path.join(shippedDir, shipped.find((file) => pattern.test(file))), path.join(folder, name));
-    copyShipped(/^zop\.[0-9a-f]+\.js$/, program, "zop.js");
-    copyShipped(/^zop\.[0-9a-f]+\.wasm$/, program, "zop.wasm");
-    copyShipped(/^page_data\.[0-9a-f]+\.js$/, data, "page_data.js");
-    copyShipped(/^archive_limits\.[0-9a-f]+\.js$/, data, "archive_limits.js");
-    fs.cpSync(path.join(sourceDir, "web/page"), source, {recursive: true});
+    const {program, source, data} = siteInputs(shippedDir, "site");
     const build = (name) => {
       const out = freshFolder(name);
-      const run = spawnSync("python3", [path.join(sourceDir, "web/page/make_site.py"), program, source, data, out,
-                                        "main.js"]);
-      assert.equal(run.status, 0, String(run.stderr));
+      makeSite(program, source, data, out, "main.js");
       return Object.fromEntries(fs.readdirSync(out).map((file) => [file.replace(/\.[0-9a-f]{12}\./, ".*."), file]));
     };
     const first = build("site-1");
@@ -1340,7 +1731,309 @@ sideBySide("own copies, archives, print jobs and serving", {concurrency: true}, 
   });
 });
 
+// --- the page as a product: updates, a place in the address, an issue named
+// in it, installing, failing to load ---------------------------------------
+
+// The test build of the page written by make_site.py into folder, from a
+// copy of the page's sources that edit(sourceFolder) may change first: as
+// a new build of the page replaces the one before on a web server.
+let sitesWritten = 0;
+function writeSite(folder, edit = () => {}) {
+  const {program, source, data} = siteInputs(siteDir, `product-${++sitesWritten}`);
+  edit(source);
+  fs.mkdirSync(folder, {recursive: true});
+  makeSite(program, source, data, folder, "test_page.js");
+}
+
+// Sets the time stamps of every file in folder to days before now.
+function dateBack(folder, days) {
+  const when = new Date(Date.now() - days * 24 * 3600 * 1000);
+  for (const name of fs.readdirSync(folder)) fs.utimesSync(path.join(folder, name), when, when);
+}
+
+const importMapOf = (html) => /<script type="importmap">(.*?)<\/script>/.exec(html)[1];
+const workerVersionOf = (folder) =>
+  /"version": "([0-9a-f]+)"/.exec(fs.readFileSync(path.join(folder, "service_worker.js"), "latin1"))[1];
+
+// A visit: a new tab in the reader's browser (context), the address typed.
+async function visit(context, url, {offline = false} = {}) {
+  const page = await context.newPage();
+  page.setDefaultTimeout(PatienceMs);
+  if (offline) await page.setOfflineMode(true);
+  await page.goto(url);
+  await waitForScreen(page, (s) => s.char(25, 8) === 0x5a, `the title's Z at ${url}`);
+  return page;
+}
+
+sideBySide("the page as a product", {concurrency: true}, () => {
+  test("a returning reader gets a new build by the second visit, and off line the new one starts", async (t) => {
+    // Served as python3 -m http.server serves it: no Cache-Control, and
+    // files of days ago, which the browser's HTTP cache takes for fresh.
+    const root = freshFolder("update-host"), site = path.join(root, "zop");
+    writeSite(site);
+    dateBack(site, 10);
+    const host = await serveTree(root);
+    t.after(() => host.close());
+    const url = `${host.url}zop/`;
+    const first = await openReader(t);
+    const context = first.browserContext();
+    await first.goto(url);
+    await waitForScreen(first, (s) => s.char(25, 8) === 0x5a, "the title's Z of the first build");
+    // The worker of a build, installed and in charge, its cache the only one.
+    const cachesHold = (page, version) => page.waitForFunction(async (wanted) => {
+      const registration = await navigator.serviceWorker.getRegistration();
+      const names = await caches.keys();
+      return registration && registration.active && registration.active.state === "activated" &&
+             !registration.installing && !registration.waiting && names.length === 1 && names[0].endsWith(` ${wanted}`);
+    }, {polling: 50}, version);
+    await cachesHold(first, workerVersionOf(site));
+
+    // The next build, the same files with one module changed, a day later.
+    writeSite(site, (source) => fs.appendFileSync(path.join(source, "page_element.js"), "// the next build\n"));
+    dateBack(site, 9);
+    const next = importMapOf(fs.readFileSync(path.join(site, "index.html"), "utf8"));
+    const editionOf = (page) => page.$eval('script[type="importmap"]', (map) => map.textContent);
+    await visit(context, url);
+    const second = await visit(context, url);
+    assert.equal(await editionOf(second), next, "the second visit after the build runs the new build");
+    await cachesHold(second, workerVersionOf(site));
+
+    host.close();
+    const offline = await visit(context, url, {offline: true});
+    assert.equal(await editionOf(offline), next, "off line, the new build");
+    await offline.keyboard.press("e");
+    await waitForScreen(offline, atMenu, "the menu off line");
+  });
+
+  test("installable: a manifest names it, its icons (192 and 512 pixels) and colour; /favicon.ico is an icon",
+       async (t) => {
+    const page = await startReader(t);
+    const session = await page.createCDPSession();
+    const {url, errors, data} = await session.send("Page.getAppManifest");
+    assert.deepEqual(errors, [], "the manifest reads without errors");
+    const manifest = JSON.parse(data);
+    assert.equal(manifest.short_name, "ZOP");
+    assert.match(manifest.name, /^ZOP: Zantrel Oskin Pelvane/);
+    assert.equal(manifest.display, "standalone");
+    assert.match(manifest.theme_color, /^#[0-9a-f]{6}$/);
+    assert.deepEqual(manifest.icons.map((icon) => icon.sizes), ["192x192", "512x512"]);
+    for (const icon of manifest.icons) {
+      const png = Buffer.from(await page.evaluate(async (src) =>
+        Array.from(new Uint8Array(await (await fetch(src)).arrayBuffer())), new URL(icon.src, url).href));
+      const {width, height, rgb} = readPng(png);
+      assert.equal(`${width}x${height}`, icon.sizes, `${icon.src} is as large as it says`);
+      assert.deepEqual([...new Set(rgb)].sort(), [PcBlue, 0xffff55].sort(), `${icon.src}: a yellow Z on blue`);
+    }
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {polling: 20});
+    const kept = await page.evaluate(async () => (await (await caches.open((await caches.keys())[0])).keys())
+        .map((request) => new URL(request.url).pathname));
+    assert.ok(kept.includes(new URL(url).pathname), "the service worker keeps the manifest");
+    const icon = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="icon"]');
+      const answer = await fetch("/favicon.ico");
+      return {link: link && new URL(link.href).pathname, status: answer.status,
+              head: Array.from(new Uint8Array(await answer.arrayBuffer())).slice(0, 4)};
+    });
+    assert.deepEqual(icon, {link: "/favicon.ico", status: 200, head: [0, 0, 1, 0]}, "an icon file at /favicon.ico");
+  });
+
+  const LoadFailures = [  // what the server does to which file, and what the page says
+    ["the program refused", /^\/zop\.[0-9a-f]{12}\.wasm$/, 404, /^ZOP could not start: zop\.[0-9a-f]{12}\.wasm \(HTTP 404\) did not download\.$/],
+    ["the program cut off", /^\/zop\.[0-9a-f]{12}\.wasm$/, "drop",
+     /^ZOP could not start: zop\.[0-9a-f]{12}\.wasm \(blocked, or the network failed\) did not download\.$/],
+    ["the program's loader refused", /^\/zop\.[0-9a-f]{12}\.js$/, 404, /^ZOP could not start: zop\.[0-9a-f]{12}\.js \(HTTP 404\) did not download\.$/],
+    ["a module of the page cut off", /^\/screen_text\.[0-9a-f]{12}\.js$/, "drop",
+     /^ZOP could not start: screen_text\.[0-9a-f]{12}\.js \(blocked, or the network failed\) did not download\.$/],
+  ];
+  for (const [what, file, failure, says] of LoadFailures) {
+    test(`a program that cannot load says what failed and what to try: ${what}`, async (t) => {
+      const host = await serveTree(siteDir, {fails: (pathname) => file.test(pathname) ? failure : null});
+      t.after(() => host.close());
+      // The page's errors are the point here: a context of its own, unwatched.
+      const context = await browser.createBrowserContext();
+      t.after(() => context.close());
+      const page = await context.newPage();
+      await page.goto(host.url);
+      await page.waitForFunction(() => document.getElementById("state").textContent.startsWith("ZOP could not start:") &&
+                                       !document.getElementById("state").textContent.endsWith("\u2026"), {polling: 20});
+      assert.match(await stateText(page), says);
+      const advice = await page.$eval("#cannot-start", (element) => ({shown: !element.hidden, text: element.textContent}));
+      assert.ok(advice.shown, "what to try is shown");
+      assert.match(advice.text, /^Reload the page/);
+    });
+  }
+
+  // The page of a file on screen: its name in the status row, the first
+  // line of the page on row 3.
+  const showsPage = (file, page) => {
+    const first = issueLines(sampleFile(file))[(page - 1) * 21].toString("latin1").trimEnd();
+    return (s) => s.text(1, 1, 21 + file.length) === `File being viewed -- ${file}` && s.text(3).trimEnd() === first &&
+                  [MidFilePrompt, EndPrompt].some((prompt) => s.text(25).trim() === prompt);
+  };
+  const hashOf = (page) => page.evaluate(() => location.hash);
+
+  test("the address names the article and page read; reloading comes back there; Back goes to the menu",
+       async (t) => {
+    const page = await startAtMenu(t);
+    assert.equal(await hashOf(page), "", "the menu: no place");
+    const entries = await page.evaluate(() => history.length);
+    await page.keyboard.press("b");
+    await waitForScreen(page, showsPage("FILE2.007", 1), "FILE2.007's page 1");
+    await page.waitForFunction(() => location.hash === "#FILE2.007/1", {polling: 20});
+    await page.keyboard.press("c");
+    await page.keyboard.press("c");
+    await waitForScreen(page, showsPage("FILE2.007", 3), "FILE2.007's page 3");
+    await page.waitForFunction(() => location.hash === "#FILE2.007/3", {polling: 20});
+    assert.equal(await page.evaluate(() => history.length), entries + 1, "one history entry for the article");
+
+    await page.reload();
+    await waitForScreen(page, (s) => s.char(25, 8) === 0x5a, "the title, as always");
+    await waitForScreen(page, showsPage("FILE2.007", 3), "FILE2.007's page 3 after the reload");
+    assert.equal(await hashOf(page), "#FILE2.007/3");
+
+    await page.goBack();
+    await waitForScreen(page, atMenu, "the menu after Back");
+    assert.equal(await hashOf(page), "");
+    await page.goForward();
+    await waitForScreen(page, showsPage("FILE2.007", 3), "FILE2.007's page 3 after Forward");
+    await page.keyboard.press("e");
+    await waitForScreen(page, atMenu, "the menu after E");
+    await page.waitForFunction(() => location.hash === "", {polling: 20});
+    assert.equal(await page.evaluate(() => history.length), entries + 1, "leaving the article took its entry back");
+  });
+
+  const Addresses = [  // an address opened, the file and page it comes to
+    ["#FILE1.007/2", "FILE1.007", 2],
+    ["#README.007/2", "README.007", 2],
+    ["#README.007/1", "README.007", 1],
+    ["#bbslist.frm", "BBSLIST.FRM", 1],
+  ];
+  for (const [hash, file, number] of Addresses) {
+    test(`opening the address ${hash} comes to page ${number} of ${file} after the title; Back goes to the menu`,
+         async (t) => {
+      const page = await openReader(t);
+      await page.goto(server.url + hash);
+      await waitForScreen(page, (s) => s.char(25, 8) === 0x5a, "the title, as always");
+      await waitForScreen(page, showsPage(file, number), `${file}'s page ${number}`);
+      await page.waitForFunction((wanted) => location.hash === wanted, {polling: 20}, `#${file}/${number}`);
+      await page.goBack();
+      await waitForScreen(page, atMenu, "the menu after Back");
+      assert.equal(await hashOf(page), "");
+    });
+  }
+
+  // Issues named in the address: the page at /zop/ of one server, issues
+  // under /issues/ of it and of two other origins, one that allows the page
+  // to read it (CORS) and one that does not.
+  let issueHosts = null;
+  async function issueHostsReady(t) {
+    if (!issueHosts) {
+      issueHosts = (async () => {
+        const root = freshFolder("issue-hosts"), issues = path.join(root, "issues");
+        fs.cpSync(siteDir, path.join(root, "zop"), {recursive: true});
+        const made = spawnSync("python3", [path.join(__dirname, "make_zip_fixtures.py"), path.join(sourceDir, "issue"),
+                                           path.join(root, "archives")]);
+        assert.equal(made.status, 0, String(made.stderr));
+        fs.mkdirSync(path.join(issues, "folder", "sub"), {recursive: true});
+        fs.mkdirSync(path.join(issues, "zip-folder"));
+        fs.copyFileSync(path.join(root, "archives", "top-deflated.zip"), path.join(issues, "zop7.zip"));
+        fs.copyFileSync(path.join(root, "archives", "folder-lower-case.zip"), path.join(issues, "zip-folder", "ZOP 7.zip"));
+        fs.copyFileSync(path.join(root, "archives", "notes.txt"), path.join(issues, "notes.txt"));
+        const editorial = Array.from({length: 30}, (_, index) => `FOLDER LINE ${index + 1}`).join("\r\n") + "\r\n";
+        for (const [name, bytes] of Object.entries(sampleWithout("README.007"))) {
+          fs.writeFileSync(path.join(issues, "folder", name.toLowerCase()), bytes);
+        }
+        fs.writeFileSync(path.join(issues, "folder", "readme.007"), editorial);
+        fs.writeFileSync(path.join(issues, "folder", "sub", "README.007"), editorialOf("SUB-FOLDER"));
+        const hosts = {page: await serveTree(root), open: await serveTree(root, {cors: true}), closed: await serveTree(root)};
+        after(() => Object.values(hosts).forEach((host) => host.close()));
+        return hosts;
+      })();
+    }
+    return issueHosts;
+  }
+  const sampleEditorial = () => issueLines(sampleFile("README.007"))[0].toString("latin1").trimEnd();
+  const IssueAddresses = [  // what, the issue=, the check, the editorial's first line (null: refused)
+    ["an archive on the page's own server, by a relative URL", () => "../issues/zop7.zip",
+     /^The archive “http:\/\/127\.0\.0\.1:\d+\/issues\/zop7\.zip”: all ten files of the issue were found\./, sampleEditorial],
+    ["a folder as its server lists it, its own files only", () => "/issues/folder/",
+     /^The folder “http:\/\/127\.0\.0\.1:\d+\/issues\/folder\/”: all ten files of the issue were found\.\nFound: README\.007 \(as readme\.007\)/,
+     () => "FOLDER LINE 1"],
+    ["a folder that holds one archive", () => "/issues/zip-folder",
+     /^The archive “http:\/\/127\.0\.0\.1:\d+\/issues\/zip-folder\/ZOP 7\.zip” \(its folder zop7\/\): all ten files/, sampleEditorial],
+    ["an archive of another origin that allows it", (hosts) => `${hosts.open.url}issues/zop7.zip`,
+     /^The archive “http:\/\/127\.0\.0\.1:\d+\/issues\/zop7\.zip”: all ten files/, sampleEditorial],
+    ["an archive of another origin that does not allow it", (hosts) => `${hosts.closed.url}issues/zop7.zip`,
+     /^The issue “http:\/\/127\.0\.0\.1:\d+\/issues\/zop7\.zip”: not started, because it could not be downloaded: the network failed, or the server at http:\/\/127\.0\.0\.1:\d+ does not let this page read it \(it must allow it by CORS\)\.$/, null],
+    ["no such file", () => "/issues/none.zip",
+     /^The issue “http:\/\/127\.0\.0\.1:\d+\/issues\/none\.zip”: not started, because its server answered HTTP 404/, null],
+    ["a file that is no ZIP archive", () => "/issues/notes.txt",
+     /^“http:\/\/127\.0\.0\.1:\d+\/issues\/notes\.txt”: not started, because it is not a ZIP archive/, null],
+    ["no http URL", () => "javascript:alert(1)",
+     /^The issue “javascript:alert\(1\)”: not started, because the address is no http or https URL\.$/, null],
+    ["no URL at all, shown escaped", () => "http://[\u202e\u0007",
+     /^The issue “http:\/\/\[\\u202e\\u0007”: not started, because the address is no http or https URL\.$/, null],
+  ];
+  for (const [what, issue, says, reads] of IssueAddresses) {
+    test(`index.html?issue=URL reads the issue there, with the checks of a chosen copy: ${what}`, async (t) => {
+      const hosts = await issueHostsReady(t);
+      const page = await openReader(t);
+      await page.goto(`${hosts.page.url}zop/index.html?issue=${encodeURIComponent(issue(hosts))}`);
+      const check = await nextCheck(page);
+      assert.match(check, says);
+      if (!reads) {
+        assert.equal(await page.$eval("#copy-check", (element) => element.classList.contains("refused")), true);
+        assert.equal(await stateText(page), "Reading the sample issue.", "the sample's run goes on");
+        return;
+      }
+      await page.waitForFunction(() => document.getElementById("state").textContent.startsWith("Reading your copy"),
+                                 {polling: 20});
+      await readEditorial(page, reads());
+    });
+  }
+
+  test("an issue and a place in the address: the place is read in that issue", async (t) => {
+    const hosts = await issueHostsReady(t);
+    const page = await openReader(t);
+    await page.goto(`${hosts.page.url}zop/index.html?issue=/issues/folder/#README.007/2`);
+    await page.waitForFunction(() => document.getElementById("state").textContent.startsWith("Reading your copy"),
+                               {polling: 20});
+    await waitForScreen(page, (s) => titleGone(s) && s.text(3).trimEnd() === "FOLDER LINE 22" &&
+                                     s.text(25).trim() === EndPrompt, "the folder's editorial, page 2");
+    assert.equal(await page.evaluate(() => location.search + location.hash), "?issue=/issues/folder/#README.007/2");
+  });
+
+  test("the files button says that it takes a ZIP archive", async (t) => {
+    const page = await startReader(t);
+    const button = await page.$eval('button[data-opens="files"]', (element) =>
+      ({text: element.textContent, title: element.title, name: element.getAttribute("aria-label")}));
+    assert.match(button.text, /\bZIP\b/, "its label");
+    assert.match(button.title, /ZIP archive/, "its title");
+    assert.match(button.name, /ZIP archive/, "its name");
+  });
+});
+
 describe("figures", () => {
+  // The issue's ten names on one stream of 100 MiB, in 100 KB: one entry.
+  test("a ZIP of ten names on one 100 MiB stream: the time to its check, the browser's memory", async (t) => {
+    const folder = freshFolder("one-stream");
+    const made = spawnSync("python3", [path.join(sourceDir, "tests/support/make_archive_table.py"),
+                                       path.join(sourceDir, "issue"), folder, "ten-names-one-stream.zip"]);
+    assert.equal(made.status, 0, String(made.stderr));
+    const page = await startAtMenu(t);
+    const before = browserRss();
+    let most = before;
+    const started = performance.now();
+    await chooseArchive(page, "ten-names-one-stream.zip", folder);
+    const checked = nextCheck(page);
+    for (let done = false; !done;) {
+      done = await Promise.race([checked.then(() => true), sleep(20).then(() => false)]);
+      most = Math.max(most, browserRss());
+    }
+    figures.oneStream = {checkMs: performance.now() - started, mostRssGrowthMiB: (most - before) / 1048576};
+    assert.match(await checked, /^The archive ten-names-one-stream\.zip: 1 of the issue's ten files were found/);
+  });
+
   test("size, start-up and idling, for the timing log", async (t) => {
     // The page readers get: the test build's hooks are no part of it.
     const files = fs.readdirSync(shippedDir).sort();
@@ -1494,6 +2187,8 @@ function writeTimingLog() {
         `${(figures.firstTitleFrameMs || []).slice(1).map(fixed).join(", ")} ms (goal <= 100 ms warm)`,
     `busy share of the main thread at each prompt (goal <= 1%): ${JSON.stringify(percent)}`,
     `whole-file job of a 100 MiB article: ${JSON.stringify(figures.largeJob || {})}`,
+    `a ZIP of ten names on one 100 MiB stream, chosen to its check (measured alone): ` +
+        JSON.stringify(figures.oneStream || {}),
     `deepest stack saved by Asyncify when the program suspends: ${figures.suspendedStackBytes} bytes ` +
         `(ASYNCIFY_STACK_SIZE ${figures.asyncifyStackSize} bytes)`,
     `measured alone, ${figures.alone?.keyToPaintMs.length} keys at 960x780: key to painted page median ` +

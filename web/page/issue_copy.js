@@ -3,10 +3,12 @@
 // whatever its case, as DOS finds them, and written into the program's file
 // system under the names the program opens. Before a run starts the page
 // says which of the ten were found and which are missing; a copy without the
-// editorial is refused there. Names from the copy are shown as plain text.
+// editorial is refused there. Names from the copy are shown as plain text,
+// their hidden characters escaped (shown_name.js).
 import * as Archive from "./issue_archive.js";
 import {byId, inputById} from "./page_element.js";
 import {betterNameFor} from "./program_rules.js";
+import {shown} from "./shown_name.js";
 
 var IssueFiles = ["README.007", "FILE1.007", "FILE2.007", "FILE3.007", "FILE4.007", "FILE5.007",
                   "FILE6.007", "CONTACT.007", "DISTRIB.007", "BBSLIST.FRM"];
@@ -24,21 +26,22 @@ var choice = 0;  // the latest choice; an older one still being read is dropped
 
 // A name of one of the ten in any case, by the program's rule.
 /** @param {string} name */
-function isIssueName(name) {
-  return IssueFiles.some(function (wanted) { return betterNameFor(wanted, name, null); });
+export function isIssueName(name) {
+  return IssueFiles.some(function (wanted) { return betterNameFor(wanted, name, true, null); });
 }
 
 // For each of the ten files, the candidate that stands for it by the
-// program's rule (dos/name_case.h): the exact name if there is one,
-// otherwise, of the names equal to it ignoring ASCII case, the first in byte
-// order. Candidates: [{name, read()}].
+// program's rule (dos/name_case.h): of the regular files, the exact name if
+// there is one, otherwise, of the names equal to it ignoring ASCII case, the
+// first in byte order. A folder or a link is no file, so the name in another
+// case stands in its place. Candidates: [{name, isFile}].
 function pickIssueFiles(candidates) {
   /** @type {Record<string, any>} */
   var picked = {};
   IssueFiles.forEach(function (wanted) {
     var chosen = null;
     candidates.forEach(function (candidate) {
-      if (betterNameFor(wanted, candidate.name, chosen && chosen.name)) chosen = candidate;
+      if (betterNameFor(wanted, candidate.name, candidate.isFile, chosen && chosen.name)) chosen = candidate;
     });
     if (chosen) picked[wanted] = chosen;
   });
@@ -52,7 +55,7 @@ function listOfNames(names) {
 
 function foundNames(picked) {
   return IssueFiles.filter(function (name) { return picked[name]; }).map(function (name) {
-    return picked[name].name === name ? name : name + " (as " + Archive.shown(picked[name].name) + ")";
+    return picked[name].name === name ? name : name + " (as " + shown(picked[name].name) + ")";
   });
 }
 
@@ -94,25 +97,28 @@ function clearOwnFolder() {
 }
 
 // Reads the picked files and starts a run on them, unless a newer choice
-// came meanwhile.
-function useIssueFiles(source, picked, thisChoice) {
+// came meanwhile; settled(true) just before the run starts, else
+// settled(false).
+function useIssueFiles(source, picked, thisChoice, settled) {
   say(describe(source, picked), !picked[Editorial]);
-  if (!picked[Editorial]) return Promise.resolve();
+  if (!picked[Editorial]) return Promise.resolve(settled(false));
   var names = IssueFiles.filter(function (name) { return picked[name]; });
   return Promise.all(names.map(function (name) { return picked[name].read(); })).then(function (contents) {
-    if (thisChoice !== choice) return;
+    if (thisChoice !== choice) return settled(false);
     clearOwnFolder();
     names.forEach(function (name, index) {
       program.FS.writeFile(ownFolder + "/" + name, contents[index], {canOwn: true});
     });
+    settled(true);
     startOwnCopy(names.length);
   });
 }
 
 // The folder of an archive that holds the issue: the top level when the
-// editorial is there, else the one folder that holds it. Without an
-// editorial anywhere, the folder with the most of the issue's files, so
-// that the check lists what it found.
+// editorial is there, else the one folder that holds it; several is the
+// list of the folders holding it when that is more than one and not the
+// top. Without an editorial anywhere, the folder with the most of the
+// issue's files, so that the check lists what it found.
 function issueFolderOf(entries) {
   var folders = new Map();
   entries.forEach(function (entry) {
@@ -122,12 +128,9 @@ function issueFolderOf(entries) {
   var names = Array.from(folders.keys()).sort();
   var picks = names.map(function (folder) { return pickIssueFiles(folders.get(folder)); });
   var holding = names.filter(function (folder, index) { return picks[index][Editorial]; });
-  if (holding.indexOf("") >= 0) return "";
-  if (holding.length > 1) {
-    throw Archive.refusal(Editorial + " is in more than one of its folders (" + listOfNames(holding) +
-                             "), so it is not clear which holds the issue.");
-  }
-  if (holding.length === 1) return holding[0];
+  if (holding.indexOf("") >= 0) return {folder: "", several: null};
+  if (holding.length > 1) return {folder: "", several: holding};
+  if (holding.length === 1) return {folder: holding[0], several: null};
   var most = "", mostFound = -1;
   picks.forEach(function (picked, index) {
     var found = Object.keys(picked).length;
@@ -136,36 +139,82 @@ function issueFolderOf(entries) {
       mostFound = found;
     }
   });
-  return most;
+  return {folder: most, several: null};
 }
 
 function fileCandidate(file) {
-  return {name: file.name, read: function () {
+  return {name: file.name, isFile: true, read: function () {
     return file.arrayBuffer().then(function (buffer) { return new Uint8Array(buffer); });
   }};
 }
 
-// One file that is none of the issue's is taken for an archive of it.
-function useOwnCopy(files) {
-  var thisChoice = ++choice;
-  var reading;
-  if (files.length === 1 && !isIssueName(files[0].name)) {
-    var archive = files[0];
-    reading = Archive.entries(archive).then(function (entries) {
-      var folder = issueFolderOf(entries);
-      var source = "The archive " + archive.name + (folder ? " (its folder " + folder + ")" : "");
-      return useIssueFiles(source, pickIssueFiles(entries.filter(function (entry) {
-        return entry.folder === folder;
-      })), thisChoice);
+// The issue in an archive: its folder and files are chosen by their names,
+// then every entry is unpacked once (the archive refused if any is damaged
+// or passes a limit), keeping the bytes of the files chosen only.
+/**
+ * @param {File} archive
+ * @param {number} thisChoice
+ * @param {string | undefined} label
+ * @param {(started: boolean) => void} settled
+ */
+function useArchive(archive, thisChoice, label, settled) {
+  return Archive.directory(archive).then(function (entries) {
+    var issue = issueFolderOf(entries);
+    var picked = pickIssueFiles(entries.filter(function (entry) { return entry.folder === issue.folder; }));
+    var chosen = new Set(Object.values(picked));
+    return Archive.unpackAll(archive, entries, function (entry) { return chosen.has(entry); }).then(function (kept) {
+      if (issue.several) {
+        throw Archive.refusal(Editorial + " is in more than one of its folders (" +
+                              listOfNames(issue.several.map(shown)) + "), so it is not clear which holds the issue.");
+      }
+      /** @type {Record<string, any>} */
+      var files = {};
+      Object.keys(picked).forEach(function (name) {
+        var entry = picked[name];
+        files[name] = {name: entry.name, read: function () { return Promise.resolve(kept.get(entry)); }};
+      });
+      var source = "The archive " + (label || shown(archive.name)) +
+          (issue.folder ? " (its folder " + shown(issue.folder) + ")" : "");
+      return useIssueFiles(source, files, thisChoice, settled);
     });
-  } else {
-    reading = useIssueFiles("Your copy", pickIssueFiles(files.map(fileCandidate)), thisChoice);
+  });
+}
+
+// One file that is none of the issue's is taken for an archive of it.
+// A copy from elsewhere (issue_address.js) gives the words that name it in
+// the check, in place of the file's name or "Your copy", and hears once
+// whether a run on it starts (settled(true)) or not.
+/**
+ * @param {File[]} files
+ * @param {string} [label]
+ * @param {(started: boolean) => void} [settled]
+ */
+export function useOwnCopy(files, label, settled) {
+  var thisChoice = ++choice;
+  var told = false;
+  /** @param {boolean} started */
+  function settledOnce(started) {
+    if (!told && settled) settled(started);
+    told = true;
   }
+  var reading = files.length === 1 && !isIssueName(files[0].name) ? useArchive(files[0], thisChoice, label, settledOnce)
+      : useIssueFiles(label || "Your copy", pickIssueFiles(files.map(fileCandidate)), thisChoice, settledOnce);
   reading.catch(function (error) {
+    settledOnce(false);
     if (thisChoice !== choice) return;
     var words = error && error.zopWords ? error.message : "it could not be read (" + error.message + ").";
-    say([(files.length === 1 ? files[0].name : "Your copy") + ": not started, because " + words], true);
+    say([(label || (files.length === 1 ? shown(files[0].name) : "Your copy")) + ": not started, because " + words], true);
   });
+}
+
+// A copy from elsewhere that could not be fetched: its refusal in words.
+/**
+ * @param {string} label
+ * @param {string} words
+ */
+export function refuseCopy(label, words) {
+  choice++;
+  say([label + ": not started, because " + words], true);
 }
 
 // The files directly in a chosen folder; files in its sub-folders are not

@@ -11,7 +11,7 @@ import operator
 import re
 import sys
 
-LIMITS = ("ArchiveEntryLimit", "ArchiveTotalLimit")
+LIMITS = ("ArchiveEntryLimit", "ArchiveTotalLimit", "ArchiveEntryCountLimit")
 OPERATORS = {ast.LShift: operator.lshift, ast.Mult: operator.mul}
 
 

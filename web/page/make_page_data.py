@@ -5,9 +5,11 @@ unifont, unifont.hex) for the characters that the code page table
 (dos/code_page_437.h) gives each byte; and the sixteen colours of the
 PC palette (dos/pc_palette.h); and the characters of the code page,
 which the page needs for the UTF-8 copy of a print job, for the names in
-a ZIP archive and for the screen's text.
+a ZIP archive and for the screen's text; and the menu's keys of the files
+(the MenuChoices table of reader/main_menu.cpp), by which the page's address
+comes back to an article.
 
-Usage: make_page_data.py UNIFONT_HEX CODE_PAGE_HEADER PALETTE_HEADER OUTPUT_JS
+Usage: make_page_data.py UNIFONT_HEX CODE_PAGE_HEADER PALETTE_HEADER MENU_SOURCE OUTPUT_JS
 """
 import json
 import re
@@ -45,6 +47,16 @@ def palette(header):
     return colours
 
 
+def menu_keys(source):
+    """The menu's MenuChoices table as {file: key}."""
+    text = open(source, encoding="utf-8").read()
+    table = re.search(r"MenuChoices\[\]\s*=\s*\{(.*?)\};", text, re.S)
+    choices = re.findall(r"\{'(.)',\s*\"([A-Z0-9.]+)\"\}", table.group(1)) if table else []
+    if not choices:
+        sys.exit(f"{source}: no MenuChoices table")
+    return {file: key for key, file in choices}
+
+
 def unifont_glyphs(hex_file):
     glyphs = {}
     for line in open(hex_file, encoding="ascii"):
@@ -54,7 +66,7 @@ def unifont_glyphs(hex_file):
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 6:
         sys.exit(__doc__)
     glyphs = unifont_glyphs(sys.argv[1])
     points = code_points(sys.argv[2])
@@ -64,7 +76,8 @@ def main():
         if bitmap is None or len(bitmap) != GLYPH_HEX_DIGITS:
             sys.exit(f"Unifont has no 8x16 glyph for U+{point:04X} (byte {byte:02X}h)")
         rows.append(bitmap.lower())
-    with open(sys.argv[4], "w", encoding="ascii") as out:
+    menu = menu_keys(sys.argv[4])
+    with open(sys.argv[5], "w", encoding="ascii") as out:
         out.write("// The glyphs of code page 437, 8x16 pixels, one byte a row, byte 00h first:\n")
         out.write("// from GNU Unifont (GPL-2+, Debian package unifont), made by make_page_data.py.\n")
         out.write('export const Glyphs = "')
@@ -74,6 +87,8 @@ def main():
         out.write("export const Palette = [" + ", ".join(palette(sys.argv[3])) + "];\n")
         out.write("// The character of every byte of code page 437, byte 00h first.\n")
         out.write("export const CodePage = " + json.dumps("".join(map(chr, points))) + ";\n")
+        out.write("// The key that opens each file at the menu.\n")
+        out.write("export const MenuKeys = " + json.dumps(menu) + ";\n")
 
 
 main()

@@ -4,7 +4,10 @@ sub-path of it: the program (zop.js, zop.wasm), the style and the page's
 modules, each under a name that carries a hash of its content
 (page.<hash>.js, ...), so that no cache ever mixes two versions; index.html,
 unhashed, naming them by relative URLs, the modules through an import map;
-and service_worker.js, which keeps them for visits without the network.
+the web-app manifest and its icons (the title's yellow Z on the PC's blue,
+drawn from the page's own glyphs), favicon.ico (the same Z, unhashed, where
+browsers look for it); and service_worker.js, which keeps them all for
+visits without the network.
 The modules are the entry's and those it imports, found from the entry on
 in the page's folder, the folder of the data made at build time and the
 program's. Files of earlier builds (<name>.<other hash>.*) are removed.
@@ -16,10 +19,12 @@ import hashlib
 import json
 import os
 import re
+import struct
 import sys
+import zlib
 
 HASH_DIGITS = 12
-OLD_FILE = re.compile(r"^[a-z0-9_]+\.[0-9a-f]{%d}\.(js|wasm|css)$" % HASH_DIGITS)
+OLD_FILE = re.compile(r"^[a-z0-9_-]+\.[0-9a-f]{%d}\.(js|wasm|css|png|webmanifest)$" % HASH_DIGITS)
 IMPORT = re.compile(r'^(?:import|export)\b[^;"]*?\bfrom\s+"\./([a-z0-9_]+\.js)"|^import\s+"\./([a-z0-9_]+\.js)"',
                     re.M)
 
@@ -47,6 +52,66 @@ def replace_once(text, old, new):
     return text.replace(old, new)
 
 
+# The icons: the title's Z (yellow, colour 14) on blue (colour 1), its inked
+# pixels scaled to fill this share of the square.
+ICON_SIZES = (192, 512)
+FAVICON_SIZE = 32
+ICON_GLYPH, ICON_INK, ICON_PAPER, ICON_FILL = 0x5A, 14, 1, 0.6
+GLYPH_ROWS = 16
+NAME, SHORT_NAME = "ZOP: Zantrel Oskin Pelvane, issue 7", "ZOP"
+
+
+def page_data(data_dir):
+    """The glyph rows (a list of 256 lists of 16 bytes) and the palette, from page_data.js."""
+    text = read(os.path.join(data_dir, "page_data.js")).decode("ascii")
+    hex_digits = re.search(r'Glyphs = "([0-9a-f]+)"', text).group(1)
+    rows = bytes.fromhex(hex_digits)
+    glyphs = [list(rows[at:at + GLYPH_ROWS]) for at in range(0, len(rows), GLYPH_ROWS)]
+    palette = [int(colour, 16) for colour in re.findall(r"0x[0-9A-Fa-f]{6}", re.search(r"Palette = \[(.*?)\]", text).group(1))]
+    return glyphs, palette
+
+
+def png(size, pixel):
+    """A square RGB PNG, pixel(x, y) -> 0xRRGGBB."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    raw = b"".join(b"\0" + b"".join(pixel(x, y).to_bytes(3, "big") for x in range(size)) for y in range(size))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def icon(glyphs, palette, size):
+    """The glyph's inked pixels, scaled by a whole factor and centred on the square."""
+    glyph = glyphs[ICON_GLYPH]
+    inked = [(x, y) for y in range(GLYPH_ROWS) for x in range(8) if glyph[y] & 0x80 >> x]
+    left, right = min(x for x, _ in inked), max(x for x, _ in inked) + 1
+    top, bottom = min(y for _, y in inked), max(y for _, y in inked) + 1
+    scale = max(1, int(size * ICON_FILL) // max(right - left, bottom - top))
+    x0 = (size - (right - left) * scale) // 2 - left * scale
+    y0 = (size - (bottom - top) * scale) // 2 - top * scale
+
+    def pixel(x, y):
+        gx, gy = (x - x0) // scale, (y - y0) // scale
+        on = 0 <= gx < 8 and 0 <= gy < GLYPH_ROWS and x >= x0 and y >= y0 and glyph[gy] & 0x80 >> gx
+        return palette[ICON_INK] if on else palette[ICON_PAPER]
+    return png(size, pixel)
+
+
+def favicon(image):
+    """An ICO file that holds one PNG image of FAVICON_SIZE pixels."""
+    return (struct.pack("<HHH", 0, 1, 1) +
+            struct.pack("<BBBBHHII", FAVICON_SIZE, FAVICON_SIZE, 0, 0, 1, 32, len(image), 6 + 16) + image)
+
+
+def manifest(names, palette):
+    return json.dumps({
+        "name": NAME, "short_name": SHORT_NAME, "start_url": "./", "scope": "./", "display": "standalone",
+        "background_color": "#%06x" % palette[0], "theme_color": "#%06x" % palette[ICON_PAPER],
+        "icons": [{"src": names[f"icon-{size}.png"], "sizes": f"{size}x{size}", "type": "image/png"}
+                  for size in ICON_SIZES],
+    }, indent=1).encode("utf-8")
+
+
 def modules(entry, folders):
     """The entry and every module it imports, name: bytes."""
     found, waiting = {}, [entry]
@@ -69,18 +134,25 @@ def main():
     files = modules(entry, [program_dir, page_dir, data_dir])
     files["zop.wasm"] = read(os.path.join(program_dir, "zop.wasm"))
     files["zop.css"] = read(os.path.join(page_dir, "zop.css"))
+    glyphs, palette = page_data(data_dir)
+    for size in ICON_SIZES:
+        files[f"icon-{size}.png"] = icon(glyphs, palette, size)
     names = {name: hashed_name(name, data) for name, data in files.items()}
+    files["manifest.webmanifest"] = manifest(names, palette)
+    names["manifest.webmanifest"] = hashed_name("manifest.webmanifest", files["manifest.webmanifest"])
     imports = {f"./{name}": f"./{names[name]}" for name in sorted(files) if name.endswith(".js")}
 
     page = read(os.path.join(page_dir, "index.html")).decode("utf-8")
     page = replace_once(page, 'href="zop.css"', f'href="{names["zop.css"]}"')
+    page = replace_once(page, 'href="manifest.webmanifest"', f'href="{names["manifest.webmanifest"]}"')
     page = replace_once(page, '<script type="module" src="main.js" data-wasm="zop.wasm"></script>',
                         '<script type="importmap">' + json.dumps({"imports": imports}) + '</script>\n'
                         f'<script type="module" src="{names[entry]}" data-wasm="{names["zop.wasm"]}"></script>')
     page = page.encode("utf-8")
 
+    named = sorted(name for name in names.values() if name.encode("utf-8") in page)
     site = {"version": hashlib.sha256(page).hexdigest()[:HASH_DIGITS],
-            "files": ["index.html"] + sorted(names.values())}
+            "files": ["index.html", "favicon.ico"] + sorted(names.values()), "named": named}
     worker = (f"var ZopSite = {json.dumps(site)};\n".encode("ascii") +
               read(os.path.join(page_dir, "service_worker.js")))
 
@@ -91,6 +163,7 @@ def main():
     for name, data in files.items():
         write(os.path.join(output_dir, names[name]), data)
     write(os.path.join(output_dir, "index.html"), page)
+    write(os.path.join(output_dir, "favicon.ico"), favicon(icon(glyphs, palette, FAVICON_SIZE)))
     write(os.path.join(output_dir, "service_worker.js"), worker)
 
 

@@ -51,8 +51,11 @@ var freshStartAsked = false;
 var folder = SampleFolder, ownFileCount = 0;
 /** @type {AudioContext | null} */
 var audio = null;
-/** @type {Record<"frame" | "wait" | "key", ((shown: Uint8Array) => void)[]>} */
-var listeners = {frame: [], wait: [], key: []};
+/** @type {Record<"frame" | "wait" | "key" | "run", ((shown: Uint8Array) => void)[]>} */
+var listeners = {frame: [], wait: [], key: [], run: []};
+// Where the reader is while the run waits for a key: the file in the pager
+// ("" at the title and the menu) and its page.
+var place = {file: "", page: 0};
 
 // --- painting -----------------------------------------------------------
 
@@ -135,10 +138,11 @@ function paint(page, column, row, cursorShown, bells) {
   tell("frame");
 }
 
-// The page's other parts (the screen's text, the touch keys) follow the
-// screen: "frame" after each painting, "wait" when the run waits for a
-// key or has ended, "key" when a key press wakes the run that waited for it.
-/** @param {"frame" | "wait" | "key"} what */
+// The page's other parts (the screen's text, the touch keys, the address)
+// follow the screen: "frame" after each painting, "wait" when the run waits
+// for a key or has ended, "key" when a key press wakes the run that waited
+// for it, "run" when a run starts.
+/** @param {"frame" | "wait" | "key" | "run"} what */
 function tell(what) {
   listeners[what].forEach(function (listener) { listener(shown); });
 }
@@ -214,6 +218,12 @@ function sleep(milliseconds, wakeUp) {
   sleepTimer = setTimeout(function () { wake(sleepWaiter); }, milliseconds);
 }
 
+/**
+ * @param {string} file
+ * @param {number} page
+ */
+function waitingAt(file, page) { place = {file: file, page: page}; }
+
 /** @param {Waiter} wakeUp */
 function waitForKeyPress(wakeUp) {
   if (freshStartAsked || keyPresses.length > 0) return wakeSoon(wakeUp);
@@ -243,6 +253,8 @@ function runStarted() {
   byId("state").textContent = folder === OwnFolder
       ? "Reading your copy (" + ownFileCount + " files)." : "Reading the sample issue.";
   byId("again").hidden = true;
+  place = {file: "", page: 0};
+  tell("run");
 }
 
 /**
@@ -291,7 +303,6 @@ function startControls(program) {
     ownFileCount = fileCount;
     askFreshStart();
   });
-  byId("printer").addEventListener("change", function () { canvas.focus(); });
   canvas.addEventListener("click", function () { canvas.focus(); });
   canvas.focus();
 }
@@ -299,7 +310,7 @@ function startControls(program) {
 // The calls the program makes (EM_JS in web/): Module.zopPage.
 /** @type {import("./zop.js").PageCalls} */
 export const programCalls = {
-  paint: paint, nextKeyPress: nextKeyPress, waitForKeyPress: waitForKeyPress, sleep: sleep,
+  paint: paint, nextKeyPress: nextKeyPress, waitingAt: waitingAt, waitForKeyPress: waitForKeyPress, sleep: sleep,
   freshStartAsked: function () { return freshStartAsked; },
   waitForFreshStart: waitForFreshStart, issueFolder: issueFolder,
   runStarted: runStarted, runEnded: runEnded,
@@ -314,10 +325,13 @@ export function startPage(program) {
 }
 
 /**
- * @param {"frame" | "wait" | "key"} what
+ * @param {"frame" | "wait" | "key" | "run"} what
  * @param {(shown: Uint8Array) => void} listener
  */
 export function on(what, listener) { listeners[what].push(listener); }
+
+// Where the reader was when the run last waited for a key.
+export function readingPlace() { return Object.assign({}, place); }
 
 // The text page as painted and the cursor.
 export function shownScreen() { return {page: shown, cursor: Object.assign({}, cursor)}; }

@@ -7,3 +7,5 @@ export const Glyphs: string;
 export const Palette: number[];
 /** The character of every byte of code page 437, byte 00h first. */
 export const CodePage: string;
+/** The key that opens each file at the menu, by the file's name. */
+export const MenuKeys: Record<string, string>;

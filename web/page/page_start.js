@@ -1,5 +1,9 @@
 // Starts the page: its parts, then the program (zop.js, made by Emscripten)
 // on the calls given, which the program makes to the page.
+import {issueSettled, start as startAddressPlace} from "./address_place.js";
+import {start as startBarFocus} from "./bar_focus.js";
+import {issueNamed, start as startIssueAddress} from "./issue_address.js";
+import {start as startMarkedRows} from "./marked_rows.js";
 import {byId} from "./page_element.js";
 import {startPage} from "./page.js";
 import {useProgram} from "./program_rules.js";
@@ -20,11 +24,18 @@ import createProgram from "./zop.js";
 export function startReader(calls) {
   if (openedAsFile()) return null;
   keepForOffLine();
+  var running = false;
+  // A program that did not load (or compile) is index.html's to tell.
+  function cannotStart(what) {
+    var entry = /** @type {HTMLScriptElement} */ (document.querySelector("script[data-wasm]"));
+    entry.dispatchEvent(new CustomEvent("error", {detail: String(what)}));
+  }
   /** @type {import("./zop.js").ProgramSettings} */
   var settings = {
     zopPage: calls,
     locateFile: locateFile,
     preRun: [function () {
+      running = true;
       var program = /** @type {import("./zop.js").Program} */ (settings);
       useProgram(program);
       startPage(program);
@@ -32,9 +43,18 @@ export function startReader(calls) {
       startTextView();
       startTouchKeys();
       startPointer();
+      startMarkedRows();
       startButtons();
+      startBarFocus();
+      startAddressPlace(issueNamed());
+      startIssueAddress(issueSettled);
     }],
-    onAbort: function (what) { byId("state").textContent = "ZOP stopped: " + what; },
+    onAbort: function (what) {
+      if (running) byId("state").textContent = "ZOP stopped: " + what;
+      else cannotStart(what);
+    },
   };
-  return createProgram(settings);
+  var program = createProgram(settings);
+  program.catch(function (error) { if (!running) cannotStart(error); });
+  return program;
 }

@@ -2,15 +2,18 @@
 // size, each full chunk handed to the browser as a Blob (so that a job of a
 // large article never grows the script's heap), and once the form feed has
 // closed the job, a notice that says what was printed and offers two
-// downloads named after it: the bytes exactly as the printer received them
-// (code page 437) and a UTF-8 copy for the editors of today.
+// downloads named after it: a UTF-8 copy for the editors of today, and the
+// bytes exactly as the printer received them (code page 437). The last few
+// notices are kept; one that is dismissed, or pushed out by a newer job,
+// takes its job's memory and download addresses with it.
 import {CodePage} from "./page_data.js";
 import {byId} from "./page_element.js";
 
 var ChunkBytes = 1 << 20;
+var KeptJobs = 3;       // the notices kept, the latest ones
 
 var job = null;         // the job being printed
-var jobs = [];          // every job of the page, for the notices and the tests
+var jobs = [];          // the jobs whose notices are up, oldest first
 var utf8OfByte = null;  // the UTF-8 bytes of every byte of the code page
 
 // Bytes 00h-7Fh are ASCII, the line ends and the form feed included; the
@@ -78,6 +81,17 @@ function link(blob, name, text) {
   return anchor;
 }
 
+// Takes a job's notice down and lets its memory go: the Blobs are freed once
+// neither the list of jobs nor a download address holds them. A dismissed
+// notice hands the keys back to the screen.
+function drop(done) {
+  jobs.splice(jobs.indexOf(done), 1);
+  var hadFocus = done.item.contains(document.activeElement);
+  done.item.remove();
+  done.urls.forEach(function (url) { URL.revokeObjectURL(url); });
+  if (hadFocus) byId("screen").focus();
+}
+
 // Ends the job and puts up its notice; a job that the end of the run cut
 // short is offered too, marked so.
 export function finish(finished) {
@@ -89,14 +103,23 @@ export function finish(finished) {
   job = null;
   var words = describe(done);
   done.names = [words.name + ".txt", words.name + ".utf-8.txt"];
+  var utf8 = link(done.utf8, done.names[1], "UTF-8 copy");
+  var cp437 = link(done.cp437, done.names[0], "the printer's bytes");
+  var dismiss = document.createElement("button");
+  dismiss.type = "button";
+  dismiss.textContent = "Dismiss";
+  dismiss.setAttribute("aria-label", "Dismiss the notice: " + words.text);
+  dismiss.addEventListener("click", function () { drop(done); });
+  done.item = document.createElement("li");
+  done.item.append(words.text + " \u2014 download: ", utf8, " \u00b7 ", cp437,
+                   " (" + done.size + " bytes, code page 437) \u00b7 ", dismiss);
+  done.urls = [utf8.href, cp437.href];
   jobs.push(done);
-  var item = document.createElement("li");
-  item.append(words.text + " \u2014 ", link(done.cp437, done.names[0], "download"),
-              " (" + done.size + " bytes, code page 437) \u00b7 ", link(done.utf8, done.names[1], "UTF-8 copy"));
-  byId("jobs").append(item);
+  while (jobs.length > KeptJobs) drop(jobs[0]);
+  byId("jobs").append(done.item);
   byId("jobs").scrollTop = byId("jobs").scrollHeight;
 }
 
-// The jobs of the page so far, oldest first: file, wholeFile, page,
+// The jobs whose notices are up, oldest first: file, wholeFile, page,
 // finished, size, names, and the bytes as Blobs cp437 and utf8.
 export function printedJobs() { return jobs.slice(); }

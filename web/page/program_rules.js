@@ -24,16 +24,18 @@ function put(names) {
   });
 }
 
-// True when candidate is a better choice for wanted than chosen (null while
-// nothing is chosen): dos/name_case.h.
+// True when candidate, a regular file or not (a folder, a link), is a
+// better choice for wanted than chosen (null while nothing is chosen):
+// dos/name_case.h.
 /**
  * @param {string} wanted
  * @param {string} candidate
+ * @param {boolean} isFile
  * @param {string | null} chosen
  */
-export function betterNameFor(wanted, candidate, chosen) {
+export function betterNameFor(wanted, candidate, isFile, chosen) {
   var at = put([wanted, candidate, chosen]);
-  return program._zop_better_name_for(at[0], at[1], at[2]) !== 0;
+  return program._zop_better_name_for(at[0], at[1], isFile ? 1 : 0, at[2]) !== 0;
 }
 
 // True for a name that would lead outside the archive: dos/archive_rules.h.

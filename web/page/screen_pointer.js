@@ -1,34 +1,23 @@
 // The mouse and the finger on the screen: a tap presses the key that the
 // touch keys give that place (keyForTap in touch_keys.js); a drag across rows
-// marks them and, on letting go, copies their text.
+// marks them and, on letting go, copies their text; the mark stays until the
+// next key or tap (marked_rows.js), and a tap that takes it away presses no
+// key.
+import {copyMarkedRows, markRows, marking, unmark} from "./marked_rows.js";
 import {pressKey} from "./page.js";
 import {byId} from "./page_element.js";
-import {cellAt, rowsBox} from "./screen_scale.js";
-import {copyRows} from "./screen_text.js";
+import {cellAt} from "./screen_scale.js";
 import {keyForTap} from "./touch_keys.js";
 
 var DragCssPixels = 8;  // a press that moves less than this is a tap
 
-var canvas, mark, press = null;
-
-function rowsOf(drag) {
-  return {first: Math.min(drag.from.row, drag.to.row), last: Math.max(drag.from.row, drag.to.row)};
-}
-
-function showMark() {
-  var rows = rowsOf(press), marked = rowsBox(rows.first, rows.last);
-  mark.style.left = marked.left + "px";
-  mark.style.width = marked.width + "px";
-  mark.style.top = marked.top + "px";
-  mark.style.height = marked.height + "px";
-  mark.hidden = false;
-}
+var canvas, press = null;
 
 function onDown(event) {
   if (event.button !== 0) return;
   var cell = cellAt(event.clientX, event.clientY);
   if (!cell) return;
-  press = {x: event.clientX, y: event.clientY, from: cell, to: cell, dragging: false};
+  press = {x: event.clientX, y: event.clientY, from: cell, to: cell, dragging: false, unmarks: marking()};
   canvas.setPointerCapture(event.pointerId);
 }
 
@@ -37,7 +26,7 @@ function onMove(event) {
   if (!press.dragging && Math.hypot(event.clientX - press.x, event.clientY - press.y) < DragCssPixels) return;
   press.dragging = true;
   press.to = cellAt(event.clientX, event.clientY) || press.to;
-  showMark();
+  markRows(press.from.row, press.to.row);
 }
 
 function onUp() {
@@ -46,9 +35,11 @@ function onUp() {
   press = null;
   canvas.focus();
   if (done.dragging) {
-    var rows = rowsOf(done);
-    copyRows(rows.first, rows.last);
-    mark.hidden = true;
+    copyMarkedRows();
+    return;
+  }
+  if (done.unmarks) {
+    unmark();
     return;
   }
   var key = keyForTap(done.from.column, done.from.row);
@@ -57,12 +48,11 @@ function onUp() {
 
 export function start() {
   canvas = byId("screen");
-  mark = byId("marked-rows");
   canvas.addEventListener("pointerdown", onDown);
   canvas.addEventListener("pointermove", onMove);
   canvas.addEventListener("pointerup", onUp);
   canvas.addEventListener("pointercancel", function () {
+    if (press && press.dragging) unmark();
     press = null;
-    mark.hidden = true;
   });
 }

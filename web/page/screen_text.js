@@ -106,8 +106,8 @@ function tellNews() {
 // Rows first..last (from 1) as text, one line a row.
 function textOfRows(first, last) { return rows.slice(first - 1, last).join("\n") + "\n"; }
 
-// Copies rows first..last (from 1) to the clipboard, and says so beside
-// the Copy page button.
+// Copies rows first..last (from 1) to the clipboard, and says so among
+// the notices under the screen.
 export function copyRows(first, last) {
   followScreen();
   var note = byId("copied");
@@ -115,24 +115,34 @@ export function copyRows(first, last) {
                                                                           : "rows " + first + " to " + last;
   function done() { note.textContent = "Copied " + what + "."; }
   function failed() { note.textContent = "The browser did not let the page copy."; }
+  var text = textOfRows(first, last);
   if (navigator.clipboard && window.isSecureContext) {
-    navigator.clipboard.writeText(textOfRows(first, last)).then(done, failed);
+    navigator.clipboard.writeText(text).then(done, failed);
   } else {
-    copyBySelection(first, last) ? done() : failed();
+    copyByTextArea(text) ? done() : failed();
   }
 }
 
 // Where the clipboard's interface is missing (a page served over plain
-// http): the rows' text is selected and copied from the document.
-function copyBySelection(first, last) {
-  var range = document.createRange();
-  range.setStartBefore(rowElements[first - 1]);
-  range.setEndAfter(rowElements[last - 1]);
-  var selection = /** @type {Selection} */ (getSelection());
-  selection.removeAllRanges();
-  selection.addRange(range);
-  var copied = document.execCommand("copy");
-  selection.removeAllRanges();
+// http): the text, its line ends and all, is copied from a text area of its
+// own, out of sight, and the focus goes back where it was.
+/** @param {string} text */
+function copyByTextArea(text) {
+  var focused = document.activeElement, area = document.createElement("textarea");
+  area.value = text;
+  area.readOnly = true;
+  area.className = "out-of-sight";
+  area.setAttribute("aria-hidden", "true");
+  document.body.append(area);
+  area.select();
+  var copied = false;
+  try {
+    copied = document.execCommand("copy");
+  } catch (e) {
+    // A browser without the command: nothing was copied.
+  }
+  area.remove();
+  if (focused instanceof HTMLElement) focused.focus({preventScroll: true});
   return copied;
 }
 

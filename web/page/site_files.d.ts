@@ -1,3 +1,3 @@
 // What make_site.py writes above the service worker: this version of the
-// page and the files it keeps.
-declare var ZopSite: {version: string; files: string[]};
+// page, the files it keeps and those of them that index.html names.
+declare var ZopSite: {version: string; files: string[]; named: string[]};

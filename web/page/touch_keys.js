@@ -2,12 +2,16 @@
 // beside) the screen, one button per key the reader uses, and the key that a
 // tap on the screen presses: at the menu the letter of the line tapped, on a
 // page of the pager the first key its prompt names (C, at the end E),
-// elsewhere Enter (the title's "any key").
+// elsewhere Enter (the title's "any key"). The touch Ctrl+C copies the
+// marked rows while they show; otherwise, as the break key, it ends the run
+// only at a second tap while it asks for one, which ends after a while.
+import {copyAndUnmark, unmark} from "./marked_rows.js";
 import {on, pressKey} from "./page.js";
 import {buttons} from "./page_element.js";
 
 var Columns = 80;
 var WebCtrl = 2;  // the modifier bit of Ctrl, as the program takes it
+var BreakAskMs = 4000;  // how long the break key waits for its second tap
 // The menu's lines, as its page shows them: rows 11 to 16 the articles,
 // row 20 the form, rows 22 and 23 two items each, split at column 40.
 var MenuLines = {11: "A", 12: "B", 13: "C", 14: "D", 15: "E", 16: "F", 20: "%"};
@@ -19,6 +23,10 @@ var PagerKeys = ["C", "E"];
 
 /** @type {Uint8Array} */
 var page = new Uint8Array(0);  // the screen as painted last
+/** @type {HTMLButtonElement} */
+var breakKey;
+/** @type {number | undefined} */
+var breakAsked;  // the timer of the break key's question, while it asks
 
 function character(column, row) { return page[((row - 1) * Columns + column - 1) * 2]; }
 
@@ -56,14 +64,34 @@ function showWhereTouch() {
   update();
 }
 
+/** @param {boolean} asking */
+function askToBreak(asking) {
+  clearTimeout(breakAsked);
+  breakAsked = asking ? setTimeout(function () { askToBreak(false); }, BreakAskMs) : undefined;
+  breakKey.classList.toggle("asking", asking);
+  breakKey.textContent = asking ? "Tap again to break" : "Ctrl+C";
+  breakKey.setAttribute("aria-label", asking ? "Ctrl+C: tap again to end the run" : "Ctrl+C, the break key");
+}
+
+function tapBreakKey() {
+  if (copyAndUnmark()) return askToBreak(false);
+  if (breakAsked === undefined) return askToBreak(true);
+  askToBreak(false);
+  pressKey(/** @type {string} */ (breakKey.dataset.key), WebCtrl);
+}
+
 export function start() {
   on("frame", function (shown) { page = shown; });
   showWhereTouch();
+  breakKey = buttons("#touch-keys button[data-ctrl]")[0];
   buttons("#touch-keys button").forEach(function (button) {
     // A tap leaves the focus where it was (on the screen, for a keyboard).
     button.addEventListener("pointerdown", function (event) { event.preventDefault(); });
     button.addEventListener("click", function () {
-      pressKey(button.dataset.key || "", "ctrl" in button.dataset ? WebCtrl : 0);
+      if (button === breakKey) return tapBreakKey();
+      askToBreak(false);
+      unmark();
+      pressKey(button.dataset.key || "", 0);
     });
   });
 }

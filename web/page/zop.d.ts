@@ -13,6 +13,8 @@ export interface ProgramFiles {
 export interface PageCalls {
   paint(page: Uint8Array, column: number, row: number, cursorShown: boolean, bells: number): void;
   nextKeyPress(): {key: string; modifiers: number} | null;
+  /** Where the reader is while the program waits: the file in view ("" for none) and its page. */
+  waitingAt(file: string, page: number): void;
   waitForKeyPress(wakeUp: () => void): void;
   sleep(milliseconds: number, wakeUp: () => void): void;
   freshStartAsked(): boolean;
@@ -52,7 +54,7 @@ export interface Program extends ProgramSettings {
   /** The program's rules the page applies too (web/page_rules.cpp). */
   _zop_rule_text(): number;
   _zop_rule_text_bytes(): number;
-  _zop_better_name_for(wanted: number, candidate: number, chosen: number): number;
+  _zop_better_name_for(wanted: number, candidate: number, isFile: number, chosen: number): number;
   _zop_leads_outside_archive(name: number): number;
   /** Asyncify's state: only the test build of the page exports it. */
   Asyncify?: {currData: number; StackSize: number};
