@@ -112,8 +112,33 @@ def manifest(names, palette):
     }, indent=1).encode("utf-8")
 
 
+def without_comment_lines(text):
+    """The module without its lines that hold a comment alone (// ..., and
+    /* ... */ blocks that start and end a line of their own): about a tenth
+    of what the page loads, gzipped. A line that mixes a comment with code,
+    or a block that does not end a line, is kept as it is."""
+    kept, block = [], []
+    for line in text.split("\n"):
+        bare = line.strip()
+        if block:
+            block.append(line)
+            if "*/" in bare:
+                if not (bare.endswith("*/") and bare.count("*/") == 1):
+                    kept += block
+                block = []
+            continue
+        alone = (bare.startswith("//") and "*/" not in bare or
+                 bare.startswith("/*") and bare.endswith("*/") and bare.count("*/") == 1)
+        if bare.startswith("/*") and "*/" not in bare:
+            block = [line]
+        elif not alone:
+            kept.append(line)
+    return "\n".join(kept + block)
+
+
 def modules(entry, folders):
-    """The entry and every module it imports, name: bytes."""
+    """The entry and every module it imports, name: bytes; the page's own
+    (all but the program's zop.js) without their comment lines."""
     found, waiting = {}, [entry]
     while waiting:
         name = waiting.pop()
@@ -122,8 +147,9 @@ def modules(entry, folders):
         places = [os.path.join(folder, name) for folder in folders if os.path.exists(os.path.join(folder, name))]
         if len(places) != 1:
             sys.exit(f"{name}: in {len(places)} of the folders {', '.join(folders)}, not in one")
-        found[name] = read(places[0])
-        waiting += [a or b for a, b in IMPORT.findall(found[name].decode("utf-8"))]
+        text = read(places[0]).decode("utf-8")
+        found[name] = (text if name == "zop.js" else without_comment_lines(text)).encode("utf-8")
+        waiting += [a or b for a, b in IMPORT.findall(text)]
     return found
 
 

@@ -8,9 +8,9 @@
 // most a few pixels of black around them. A cell close to a whole multiple of
 // the VGA's 9x16 is taken at that multiple. The screen lies at the top of
 // its place; under it the notices get the rest, at least the room the style
-// keeps for them, so that a notice never shrinks the screen. On a touch
-// screen lying on its side, or full screen, the cells may be wider than the
-// PC's, so that the text uses the width. The full-screen button shows the
+// keeps for them, so that a notice never shrinks the screen. On a phone on
+// its side the cells may be wider than the PC's, so that the text uses the
+// width. The full-screen button shows the
 // screen (with the touch keys, where shown) alone.
 import {GlyphColumns, GlyphRows} from "./glyph_raster.js";
 import {byId} from "./page_element.js";
@@ -24,7 +24,7 @@ var MostCanvasPixels = 3.5e6;  // what one painting of the whole screen may cove
 var WidestCell = 1.5;      // a cell that uses the width is at least this many times as high as wide
 
 var stage, screenBox, notices, canvas, onLayout, layout = null;
-var lyingDown = matchMedia("(orientation: landscape)");
+var phoneOnItsSide = matchMedia("(orientation: landscape) and (max-height: 600px)");  // as zop.css has it
 
 function wholeMultiple(size, unit) {
   var multiple = Math.floor(size / unit) * unit;
@@ -65,9 +65,10 @@ function wholeCssPixels(canvasPixels, ratio) {
   return least;
 }
 
-// Whether the cells may leave the PC's proportions to use the width.
+// Whether the cells may leave the PC's proportions to use the width: on a
+// phone on its side, full screen or not.
 function usesWidth() {
-  return document.documentElement.classList.contains("touch") && (lyingDown.matches || !!document.fullscreenElement);
+  return document.documentElement.classList.contains("touch") && phoneOnItsSide.matches;
 }
 
 // Lays the screen out in the stage, whose box is given in CSS pixels, with
