@@ -106,14 +106,14 @@ def page_breaks(source_dir):
              if path.suffix in (".cpp", ".h")]
     for path in sorted(page.glob("*.js")):
         where = path.relative_to(source_dir)
-        for spec in (a or b for a, b in IMPORT.findall(path.read_text(errors="replace"))):
-            module = PAGE_MODULE.match(spec)
+        for imported in (a or b for a, b in IMPORT.findall(path.read_text(errors="replace"))):
+            module = PAGE_MODULE.match(imported)
             if not module:
-                found.append(f'{where}: imports "{spec}", which is no module of the page ("./name.js")')
+                found.append(f'{where}: imports "{imported}", which is no module of the page ("./name.js")')
             elif not (page / f"{module[1]}.js").exists() and not (page / f"{module[1]}.d.ts").exists():
-                found.append(f'{where}: imports "{spec}", which the page neither holds nor declares')
+                found.append(f'{where}: imports "{imported}", which the page neither holds nor declares')
             elif f"{module[1]}.js" == PAGE_TEST_ENTRY:
-                found.append(f'{where}: imports the test build\'s entry "{spec}"')
+                found.append(f'{where}: imports the test build\'s entry "{imported}"')
     return found
 
 
