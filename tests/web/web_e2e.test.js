@@ -850,12 +850,7 @@ sideBySide("every reader", {concurrency: true}, () => {
          "the Keys table lies in the window, or scrolls there", async (t) => {
       const page = await startReader(t, (p) => p.setViewport(viewport));
       if (notice) {
-        await page.keyboard.press("x");
-        await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "the editorial's first page");
-        await page.keyboard.press("p");
-        await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt, "the print dialogue");
-        await page.keyboard.press("s");
-        await page.waitForFunction(() => document.querySelectorAll("#jobs li").length === 1, {polling: 20});
+        await printFirstPage(page, "x", "the editorial");
       }
       await page.click("#keys-panel summary");
       const placed = await page.$eval("#keys-panel table", (table) => {
@@ -991,12 +986,7 @@ sideBySide("every reader", {concurrency: true}, () => {
     const before = await settledLayout(page);
     const steps = [
       ["a print job's notice", async () => {
-        await page.keyboard.press("b");
-        await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, "FILE2.007's first page");
-        await page.keyboard.press("p");
-        await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt, "the print dialogue");
-        await page.keyboard.press("s");
-        await page.waitForFunction(() => document.querySelectorAll("#jobs li").length === 1, {polling: 20});
+        await printFirstPage(page, "b", "FILE2.007");
       }],
       ["an own copy's check", async () => {
         await chooseFiles(page, {"FILE1.007": sampleFile("FILE1.007")});
@@ -1197,6 +1187,17 @@ function siteInputs(dir, tag) {
 function makeSite(program, source, data, out, entry) {
   const run = spawnSync("python3", [path.join(sourceDir, "web/page/make_site.py"), program, source, data, out, entry]);
   assert.equal(run.status, 0, String(run.stderr));
+}
+
+// Opens a file with key (the title's any key, or a menu letter) and prints
+// its first page, until the page's one job notice stands.
+async function printFirstPage(page, key, file) {
+  await page.keyboard.press(key);
+  await waitForScreen(page, (s) => s.text(25, 10, 72) === MidFilePrompt, `${file}'s first page`);
+  await page.keyboard.press("p");
+  await waitForScreen(page, (s) => s.text(25, 10, 71) === ChoicePrompt, "the print dialogue");
+  await page.keyboard.press("s");
+  await page.waitForFunction(() => document.querySelectorAll("#jobs li").length === 1, {polling: 20});
 }
 
 // The resident memory of the browser and all its processes, in bytes.
