@@ -43,13 +43,14 @@ bench:
 	cmake --build build/bench -j $(JOBS)
 	build/bench/bench/zop_pty_bench $(BENCH_ARGS) build/bench/zop
 
-# make bench-web runs the page's bench: this page, the page of an earlier
-# commit (EARLIER, db45480 by default) and a bare canvas page side by side
-# in headless Chromium, ROUNDS rounds (bench/web_page_bench.sh).
-EARLIER ?= db45480
+# make bench-web runs the page's bench: this page, the pages of earlier
+# commits (EARLIER: 67e98c6, the page before the screen's text layer, which
+# the goals name, and db45480, the first with it) and a bare canvas page
+# side by side in headless Chromium, ROUNDS rounds (bench/web_page_bench.sh).
+EARLIER ?= 67e98c6 db45480
 ROUNDS ?= 5
 bench-web: test-tools
-	JOBS=$(JOBS) bash bench/web_page_bench.sh . build/page-bench $(EARLIER) $(ROUNDS)
+	JOBS=$(JOBS) bash bench/web_page_bench.sh . build/page-bench $(ROUNDS) $(EARLIER)
 
 # make deb builds the hardened Debian package into build/deb, with the flags
 # of dpkg-buildflags (cmake/make_deb.sh).

@@ -2,7 +2,8 @@
 // an earlier build and a bare canvas page (web_bare_page.html), in one
 // headless Chromium, round after round, the pages' order turned each round.
 // Usage: node web_page_bench.js ROUNDS NAME=SITE_DIR... (the first is this
-// page, the second the earlier one); web_page_bench.sh builds them.
+// page, the second the earlier one that the goals name, any more shown
+// beside them); web_page_bench.sh builds them.
 // Nothing is read from the pages' own hooks: a script put on each page
 // before its own notes the key events (their timeStamp), each painting of
 // the screen canvas (putImageData) and the frame after it, so that any
@@ -153,8 +154,8 @@ async function main() {
     const [name, dir] = each.split("=");
     return {name, dir: path.resolve(dir), results: []};
   });
-  if (!(rounds > 0) || pages.length !== 2) {
-    console.error("usage: node web_page_bench.js ROUNDS THIS=SITE_DIR EARLIER=SITE_DIR");
+  if (!(rounds > 0) || pages.length < 2) {
+    console.error("usage: node web_page_bench.js ROUNDS THIS=SITE_DIR EARLIER=SITE_DIR [MORE=SITE_DIR...]");
     process.exit(2);
   }
   const [current, earlier] = pages;
@@ -164,7 +165,8 @@ async function main() {
   const browser = await launchBrowser();
   try {
     for (let round = 0; round < rounds; round++) {
-      const order = round % 2 === 0 ? [0, 1] : [1, 0];
+      const order = pages.map((_, at) => at);
+      if (round % 2 === 1) order.reverse();
       for (const at of order) pages[at].results.push(await zopRound(browser, servers[at].url));
       bare.results.push(await bareRound(browser, bareServer.url, current.results[round].canvas));
       process.stderr.write(`round ${round + 1} of ${rounds} done\n`);
@@ -175,7 +177,7 @@ async function main() {
     bareServer.close();
   }
 
-  const all = [current, earlier, bare];
+  const all = [...pages, bare];
   const byRound = (each, pick) => each.results.map(pick);
   const allKeys = (each, name) => each.results.flatMap((result) => result[name]);
   const ratioByRound = (pick) => current.results.map((result, round) => pick(result) / pick(earlier.results[round]));
@@ -183,7 +185,7 @@ async function main() {
   const row = (figure, cells, goal = "", met = "") => rows.push(`| ${figure} | ${cells.join(" | ")} | ${goal} | ${met} |`);
   const yes = (holds) => (holds ? "yes" : "no");
 
-  const gzipped = [current, earlier].map((each) => gzippedBytes(each.dir));
+  const gzipped = pages.map((each) => gzippedBytes(each.dir));
   row("everything loaded, gzipped bytes", [...gzipped, ""], "<= 100 KB", yes(gzipped[0] <= 100000));
   const work = (each, name) => byRound(each, (result) => result.work[name]);
   row("main-thread work per key, ms: median (min-max) of the rounds", all.map((each) => spread(work(each, "taskMs"))),
@@ -228,7 +230,7 @@ async function main() {
   }
   const warm = (each) => byRound(each, (result) => median(result.warm));
   row("start to the first frame, ms: cold; warm (median of the loads after the first)",
-      [current, earlier].map((each) => `${spread(byRound(each, (result) => result.cold), 1)}; ${spread(warm(each), 1)}`)
+      pages.map((each) => `${spread(byRound(each, (result) => result.cold), 1)}; ${spread(warm(each), 1)}`)
           .concat(""),
       "warm <= the earlier page's", yes(median(warm(current)) <= median(warm(earlier))));
 
@@ -244,8 +246,8 @@ async function main() {
         `canvas ${canvas.width}x${canvas.height}; ${rounds} rounds, ${KeyRounds * 3} keys a page a round ` +
         "(b, c, e from the menu, each after the screen settled)",
     "",
-    `| Figure | ${current.name} | ${earlier.name} | ${bare.name} | Goal | Met |`,
-    "|---|---|---|---|---|---|",
+    `| Figure | ${all.map((each) => each.name).join(" | ")} | Goal | Met |`,
+    `|---|${all.map(() => "---|").join("")}---|---|`,
     ...rows,
   ].join("\n"));
 }

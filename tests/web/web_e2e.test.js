@@ -183,6 +183,10 @@ sideBySide("the browser edition", {concurrency: true}, () => {
     assert.equal(screen.char(22, 20), 0x25);
     assert.equal(screen.attribute(22, 20), 0xfb, "the % in blinking light cyan");
     await percentBlinks(page);
+    // Blinking runs no animation, which would hold every key's drawing to
+    // the display's next frame.
+    assert.deepEqual(await page.evaluate(() => document.getAnimations().map((each) => each.animationName)), [],
+                     "no animation runs while the % blinks");
     assert.equal(screen.attribute(1, 1), 0x0f);
 
     await page.keyboard.press("b");

@@ -171,8 +171,13 @@ def main():
     page = read(os.path.join(page_dir, "index.html")).decode("utf-8")
     page = replace_once(page, 'href="zop.css"', f'href="{names["zop.css"]}"')
     page = replace_once(page, 'href="manifest.webmanifest"', f'href="{names["manifest.webmanifest"]}"')
+    # Every module and the program are asked for at once, rather than each
+    # module when the one before it has come and named it.
+    preloads = "".join(f'<link rel="modulepreload" href="{names[name]}">\n'
+                       for name in sorted(files) if name.endswith(".js") and name != entry)
     page = replace_once(page, '<script type="module" src="main.js" data-wasm="zop.wasm"></script>',
-                        '<script type="importmap">' + json.dumps({"imports": imports}) + '</script>\n'
+                        '<script type="importmap">' + json.dumps({"imports": imports}) + '</script>\n' +
+                        f'<link rel="preload" href="{names["zop.wasm"]}" as="fetch" crossorigin>\n' + preloads +
                         f'<script type="module" src="{names[entry]}" data-wasm="{names["zop.wasm"]}"></script>')
     page = page.encode("utf-8")
 

@@ -38,6 +38,9 @@ var colours;
 var glyphs;
 /** @type {import("./glyph_raster.js").Raster & {originX: number, originY: number}} */
 var raster;
+// The drawn pixels of each character as offsets into the canvas from its
+// cell's top left: character c's are inks[inkStarts[c]] to inks[inkStarts[c + 1]].
+var inks = new Int32Array(0), inkStarts = new Int32Array(257);
 var shown = new Uint8Array(PageBytes);   // the page as painted
 var cursor = {column: 1, row: 1, visible: false};
 /** @type {{key: string, modifiers: number}[]} */
@@ -80,37 +83,65 @@ function sizeCells(layout) {
                          {originX: layout.originX, originY: layout.originY});
   canvas.width = layout.canvasWidth;
   canvas.height = layout.canvasHeight;
+  findInks();
   image = context.createImageData(canvas.width, canvas.height);
   pixels = new Uint32Array(image.data.buffer);
   pixels.fill(colours[0]);
-  for (var cell = 0; cell < Columns * Rows; cell++) paintCell(cell);
-  context.putImageData(image, 0, 0);
+  var cells = [];
+  for (var cell = 0; cell < Columns * Rows; cell++) cells.push(cell);
+  paintCells(cells);
   ScreenBlink.place(layout, raster);
   ScreenBlink.show(shown, cursor);
 }
 
-function paintCell(cell) {
-  var character = shown[cell * 2], attribute = shown[cell * 2 + 1];
-  var background = colours[attribute >> 4 & 7], foreground = colours[attribute & 15];
+function findInks() {
+  var width = raster.width, cellPixels = width * raster.height, masks = raster.masks, count = 0;
+  for (var at = 0; at < masks.length; at++) count += masks[at];
+  inks = new Int32Array(count);
+  count = 0;
+  for (var character = 0; character < 256; character++) {
+    inkStarts[character] = count;
+    for (var pixel = 0; pixel < cellPixels; pixel++) {
+      if (masks[character * cellPixels + pixel]) inks[count++] = (pixel - pixel % width) / width * canvas.width + pixel % width;
+    }
+  }
+  inkStarts[256] = count;
+}
+
+// The pixel of a cell's top left.
+function cellOrigin(cell) {
   var column = cell % Columns, row = (cell - column) / Columns;
-  var width = raster.width, height = raster.height, masks = raster.masks;
-  var at = (raster.originY + row * height) * canvas.width + raster.originX + column * width;
-  var mask = character * width * height;
-  for (var y = 0; y < height; y++, at += canvas.width, mask += width) {
-    for (var x = 0; x < width; x++) pixels[at + x] = masks[mask + x] ? foreground : background;
+  return (raster.originY + row * raster.height) * canvas.width + raster.originX + column * raster.width;
+}
+
+// The backgrounds of cells first to first + count - 1, all of one row and
+// one colour, one band of pixels a line; then each cell's drawn pixels.
+function paintRun(first, count, background) {
+  var at = cellOrigin(first), span = count * raster.width;
+  for (var y = 0; y < raster.height; y++, at += canvas.width) pixels.fill(background, at, at + span);
+  for (var cell = first; cell < first + count; cell++) {
+    var character = shown[cell * 2], foreground = colours[shown[cell * 2 + 1] & 15], origin = cellOrigin(cell);
+    for (var ink = inkStarts[character]; ink < inkStarts[character + 1]; ink++) pixels[origin + inks[ink]] = foreground;
   }
 }
 
-// Paints the cells in the list and puts the rectangle that holds them.
+function backgroundOf(cell) { return shown[cell * 2 + 1] >> 4 & 7; }
+
+// Paints the cells in the list (in screen order), a run of neighbours of
+// one background at a time, and puts the rectangle that holds them.
 function paintCells(cells) {
   if (cells.length === 0) return;
-  var left = Columns, right = -1, top = Rows, bottom = -1;
-  cells.forEach(function (cell) {
-    paintCell(cell);
-    var column = cell % Columns, row = (cell - column) / Columns;
-    left = Math.min(left, column); right = Math.max(right, column);
-    top = Math.min(top, row); bottom = Math.max(bottom, row);
-  });
+  var left = Columns, right = -1;
+  for (var at = 0; at < cells.length;) {
+    var first = cells[at], background = backgroundOf(first), next = at + 1;
+    while (next < cells.length && cells[next] === cells[next - 1] + 1 && cells[next] % Columns !== 0 &&
+           backgroundOf(cells[next]) === background) next++;
+    paintRun(first, next - at, colours[background]);
+    left = Math.min(left, first % Columns);
+    right = Math.max(right, cells[next - 1] % Columns);
+    at = next;
+  }
+  var top = Math.floor(cells[0] / Columns), bottom = Math.floor(cells[cells.length - 1] / Columns);
   context.putImageData(image, 0, 0, raster.originX + left * raster.width, raster.originY + top * raster.height,
                        (right - left + 1) * raster.width, (bottom - top + 1) * raster.height);
 }

@@ -1,15 +1,19 @@
-// Blinking on the screen, done by the browser's compositor rather than by
-// timers: an overlay canvas holds each blinking cell filled with its
-// background colour and is shown and hidden in turn at the VGA's text blink
-// rate; the cursor is a bar over its cell's cursor lines that blinks at the
-// cursor's rate (zop.css holds both rates). Between key presses the page's
-// own thread has nothing to do.
+// Blinking on the screen: an overlay canvas holds each blinking cell filled
+// with its background colour and is shown and hidden in turn at the VGA's
+// text blink rate; the cursor is a bar over its cell's cursor lines that
+// blinks at the cursor's rate. One timer, set only while something blinks,
+// flips them at each change of phase: no animation runs between the
+// changes, so that a key pressed meanwhile is drawn at once, not at the
+// display's next frame, and a still screen asks for no frames at all.
 import {Palette} from "./page_data.js";
 import {byId, canvasById} from "./page_element.js";
 
 var Columns = 80, Rows = 25, BlinkBit = 0x80;
+// The VGA's 16 frames on and 16 off at 70 Hz for text, 8 and 8 for the cursor.
+var TextPhaseMs = 229, CursorPhaseMs = 114;
 
 var overlay, context, image, pixels, bar, colours, raster, layout;
+var textBlinks = false, cursorShown = false, phaseTimer = 0;
 // For each cell, 0 when it does not blink, else 1 + its background colour:
 // what the overlay shows.
 var hiding = new Uint8Array(Columns * Rows);
@@ -39,8 +43,7 @@ function fillCell(cell, value) {
   for (var y = 0; y < raster.height; y++, at += overlay.width) pixels.fill(value, at, at + raster.width);
 }
 
-// The overlay is shown (and its animation runs) only while a cell
-// blinks, so that a still screen asks the browser for no frames at all.
+// The overlay is shown only while a cell blinks.
 function showHidden(page) {
   var changed = false, blinking = false;
   for (var cell = 0; cell < Columns * Rows; cell++) {
@@ -54,10 +57,29 @@ function showHidden(page) {
   }
   if (changed) context.putImageData(image, 0, 0);
   overlay.classList.toggle("off", !blinking);
+  textBlinks = blinking;
+}
+
+// Flips what blinks to its phase as of now, on one clock for every
+// blinking thing as on the VGA (.dark: the second half of its period, when
+// blinking text is hidden under the overlay and the cursor is off), and
+// sets the timer for the next change of phase.
+function flip() {
+  var now = performance.now(), untilNext = Infinity;
+  if (textBlinks) {
+    overlay.classList.toggle("dark", Math.floor(now / TextPhaseMs) % 2 === 1);
+    untilNext = TextPhaseMs - now % TextPhaseMs;
+  }
+  if (cursorShown) {
+    bar.classList.toggle("dark", Math.floor(now / CursorPhaseMs) % 2 === 1);
+    untilNext = Math.min(untilNext, CursorPhaseMs - now % CursorPhaseMs);
+  }
+  phaseTimer = untilNext < Infinity ? setTimeout(flip, untilNext + 1) : 0;
 }
 
 function showCursor(page, cursor) {
   bar.classList.toggle("off", !cursor.visible);
+  cursorShown = cursor.visible;
   if (!cursor.visible) return;
   var ratio = layout.canvasPixelRatio, cell = (cursor.row - 1) * Columns + cursor.column - 1;
   var x = raster.originX + (cursor.column - 1) * raster.width;
@@ -74,4 +96,6 @@ function showCursor(page, cursor) {
 export function show(page, cursor) {
   showHidden(page);
   showCursor(page, cursor);
+  clearTimeout(phaseTimer);
+  flip();
 }

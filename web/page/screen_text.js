@@ -19,7 +19,9 @@ var IdleWaitMs = 200;
 // reader would spell out one by one.
 var Drawing = /[\u2500-\u25ff]+/g;
 
-var rowElements = [], rows = [], toldRows = [], settleTimer = null, idleAsked = false;
+/** @type {Text[]} */
+var rowTexts = [];  // each row's one text node, its text changed in place
+var rows = [], toldRows = [], settleTimer = null, idleAsked = false;
 var characters = new Uint8Array(Columns * Rows);  // the characters of the rows as last made text
 var stale = new Uint8Array(Rows);                 // rows whose characters changed since
 /** @type {Uint8Array} */
@@ -83,7 +85,7 @@ export function followScreen() {
     var text = rowText(row);
     if (text === rows[row]) continue;
     rows[row] = text;
-    rowElements[row].textContent = text;
+    rowTexts[row].data = text;
   }
 }
 
@@ -149,7 +151,7 @@ function copyByTextArea(text) {
 export function start() {
   var holder = byId("screen-text");
   for (var row = 0; row < Rows; row++) {
-    rowElements.push(holder.appendChild(document.createElement("div")));
+    rowTexts.push(holder.appendChild(document.createElement("div")).appendChild(document.createTextNode("")));
     rows.push("");
     toldRows.push("");
   }
