@@ -1,10 +1,12 @@
-// Blinking on the screen: an overlay canvas holds each blinking cell filled
-// with its background colour and is shown and hidden in turn at the VGA's
-// text blink rate; the cursor is a bar over its cell's cursor lines that
-// blinks at the cursor's rate. One timer, set only while something blinks,
-// flips them at each change of phase: no animation runs between the
-// changes, so that a key pressed meanwhile is drawn at once, not at the
-// display's next frame, and a still screen asks for no frames at all.
+// Blinking on the screen: an overlay canvas over the screen's, which holds
+// each blinking cell filled with its background colour in the half of the
+// VGA's text blink period when blinking text is dark, and nothing in the
+// other; the cursor is a bar over its cell's cursor lines that blinks at
+// the cursor's rate. One timer, set only while something blinks, flips
+// them at each change of phase. No animation runs between the flips, so
+// that a key pressed meanwhile is drawn at once, not at the display's next
+// frame; a flip of the text puts pixels on the overlay and touches no
+// element's style.
 import {Palette} from "./page_data.js";
 import {byId, canvasById} from "./page_element.js";
 
@@ -14,6 +16,8 @@ var TextPhaseMs = 229, CursorPhaseMs = 114;
 
 var overlay, context, image, pixels, bar, colours, raster, layout;
 var textBlinks = false, cursorShown = false, phaseTimer = 0;
+var textDark = false;                 // the overlay holds the blinking cells
+var blinkBox = {left: 0, top: 0, right: 0, bottom: 0};  // their pixels' bounds
 // For each cell, 0 when it does not blink, else 1 + its background colour:
 // what the overlay shows.
 var hiding = new Uint8Array(Columns * Rows);
@@ -35,6 +39,7 @@ export function place(newLayout, newRaster) {
   image = context.createImageData(overlay.width, overlay.height);
   pixels = new Uint32Array(image.data.buffer);
   hiding.fill(0);
+  textDark = false;
 }
 
 function fillCell(cell, value) {
@@ -43,31 +48,50 @@ function fillCell(cell, value) {
   for (var y = 0; y < raster.height; y++, at += overlay.width) pixels.fill(value, at, at + raster.width);
 }
 
-// The overlay is shown only while a cell blinks.
+// Notes the blinking cells of the page and their bounds.
 function showHidden(page) {
-  var changed = false, blinking = false;
+  var changed = false, first = -1, last = -1, left = Columns, right = -1;
   for (var cell = 0; cell < Columns * Rows; cell++) {
     var attribute = page[cell * 2 + 1];
     var hides = attribute & BlinkBit ? 1 + (attribute >> 4 & 7) : 0;
-    if (hides) blinking = true;
+    if (hides) {
+      if (first < 0) first = cell;
+      last = cell;
+      left = Math.min(left, cell % Columns);
+      right = Math.max(right, cell % Columns);
+    }
     if (hides === hiding[cell]) continue;
     hiding[cell] = hides;
     fillCell(cell, hides ? colours[hides - 1] : 0);
     changed = true;
   }
-  if (changed) context.putImageData(image, 0, 0);
-  overlay.classList.toggle("off", !blinking);
-  textBlinks = blinking;
+  textBlinks = first >= 0;
+  if (!changed) return;
+  if (textDark) drawText(false);
+  if (textBlinks) {
+    blinkBox = {left: raster.originX + left * raster.width, right: raster.originX + (right + 1) * raster.width,
+                top: raster.originY + Math.floor(first / Columns) * raster.height,
+                bottom: raster.originY + (Math.floor(last / Columns) + 1) * raster.height};
+  }
+}
+
+// Puts the blinking cells on the overlay (dark) or clears it.
+function drawText(dark) {
+  var box = blinkBox, width = box.right - box.left, height = box.bottom - box.top;
+  if (dark) context.putImageData(image, 0, 0, box.left, box.top, width, height);
+  else context.clearRect(box.left, box.top, width, height);
+  textDark = dark;
 }
 
 // Flips what blinks to its phase as of now, on one clock for every
-// blinking thing as on the VGA (.dark: the second half of its period, when
-// blinking text is hidden under the overlay and the cursor is off), and
-// sets the timer for the next change of phase.
+// blinking thing as on the VGA (dark: the second half of its period, when
+// blinking text is hidden and the cursor is off), and sets the timer for
+// the next change of phase.
 function flip() {
   var now = performance.now(), untilNext = Infinity;
   if (textBlinks) {
-    overlay.classList.toggle("dark", Math.floor(now / TextPhaseMs) % 2 === 1);
+    var dark = Math.floor(now / TextPhaseMs) % 2 === 1;
+    if (dark !== textDark) drawText(dark);
     untilNext = TextPhaseMs - now % TextPhaseMs;
   }
   if (cursorShown) {
