@@ -76,8 +76,9 @@ function startCanvas() {
   startScale(canvas, sizeCells);
 }
 
-// The canvas as screen_scale.js lays it out, painted anew: black, and the
-// cells from the origin on.
+// The canvas as screen_scale.js lays it out, painted anew: a canvas without
+// alpha starts black, the PC's colour 0, and the cells from the origin on
+// are painted on it (but those black on black, all of them at the start).
 function sizeCells(layout) {
   raster = Object.assign(draw(glyphs, layout.cellWidth, layout.cellHeight),
                          {originX: layout.originX, originY: layout.originY});
@@ -88,21 +89,21 @@ function sizeCells(layout) {
   pixels = new Uint32Array(image.data.buffer);
   pixels.fill(colours[0]);
   var cells = [];
-  for (var cell = 0; cell < Columns * Rows; cell++) cells.push(cell);
+  for (var cell = 0; cell < Columns * Rows; cell++) if (shown[cell * 2 + 1] !== 0) cells.push(cell);
   paintCells(cells);
   ScreenBlink.place(layout, raster);
   ScreenBlink.show(shown, cursor);
 }
 
 function findInks() {
-  var width = raster.width, cellPixels = width * raster.height, masks = raster.masks, count = 0;
+  var width = raster.width, height = raster.height, masks = raster.masks, count = 0;
   for (var at = 0; at < masks.length; at++) count += masks[at];
   inks = new Int32Array(count);
   count = 0;
-  for (var character = 0; character < 256; character++) {
+  for (var character = 0, pixel = 0; character < 256; character++) {
     inkStarts[character] = count;
-    for (var pixel = 0; pixel < cellPixels; pixel++) {
-      if (masks[character * cellPixels + pixel]) inks[count++] = (pixel - pixel % width) / width * canvas.width + pixel % width;
+    for (var y = 0; y < height; y++) {
+      for (var x = 0; x < width; x++, pixel++) if (masks[pixel]) inks[count++] = y * canvas.width + x;
     }
   }
   inkStarts[256] = count;

@@ -36,13 +36,16 @@ export function place(newLayout, newRaster) {
   raster = newRaster;
   overlay.width = layout.canvasWidth;
   overlay.height = layout.canvasHeight;
-  image = context.createImageData(overlay.width, overlay.height);
-  pixels = new Uint32Array(image.data.buffer);
+  image = null;  // made when a cell first blinks
   hiding.fill(0);
   textDark = false;
 }
 
 function fillCell(cell, value) {
+  if (!image) {
+    image = context.createImageData(overlay.width, overlay.height);
+    pixels = new Uint32Array(image.data.buffer);
+  }
   var column = cell % Columns, row = (cell - column) / Columns;
   var at = (raster.originY + row * raster.height) * overlay.width + raster.originX + column * raster.width;
   for (var y = 0; y < raster.height; y++, at += overlay.width) pixels.fill(value, at, at + raster.width);
