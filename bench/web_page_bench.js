@@ -26,11 +26,17 @@ const Viewport = {width: 960, height: 780, deviceScaleFactor: 1};
 function instrument() {
   const noted = {paintMs: [], frameMs: [], keys: [], paints: 0, firstPaintMs: null};
   window.benchNoted = noted;
-  let keyAt = null, key = "", quietTimer = 0, onQuiet = null;
+  let keyAt = null, key = "", quietTimer = 0, onQuiet = null, firstPaintingAt = null;
   // Resolves once the screen has been painted and then not for quietMs: one
-  // timer a painting, the same on every page, and no polling.
-  noted.settled = () => new Promise((resolve) => { onQuiet = () => { onQuiet = null; resolve(); }; });
+  // timer a painting, the same on every page, and no polling. A page that
+  // paints on and on (one that blinks by painting the screen anew) counts
+  // as settled at its first painting longestMs after the first.
+  noted.settled = () => new Promise((resolve) => {
+    firstPaintingAt = null;
+    onQuiet = () => { onQuiet = null; resolve(); };
+  });
   noted.quietMs = 300;
+  noted.longestMs = 1000;
   addEventListener("keydown", (event) => {
     keyAt = event.timeStamp;
     key = event.key;
@@ -43,6 +49,8 @@ function instrument() {
     noted.paints++;
     clearTimeout(quietTimer);
     quietTimer = setTimeout(() => { if (onQuiet) onQuiet(); }, noted.quietMs);
+    if (onQuiet && firstPaintingAt === null) firstPaintingAt = now;
+    if (onQuiet && now - firstPaintingAt >= noted.longestMs) onQuiet();
     // The first painting of a part of the screen is the program's first frame.
     if (noted.firstPaintMs === null && args.length > 3) noted.firstPaintMs = now;
     if (keyAt === null) return;
