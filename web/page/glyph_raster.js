@@ -7,6 +7,7 @@
 // shapes stay filled. At a whole multiple of 9x16 this is plain integer
 // scaling.
 export const GlyphColumns = 9, GlyphRows = 16;
+var ScreenColumns = 80;
 var CursorFirstLine = 10, CursorLastLine = 13;  // scan lines 5 to 6 of an 8-line cell
 
 // Where each of count glyph pixels starts and ends within size device
@@ -67,4 +68,18 @@ export function draw(glyphs, width, height) {
   }
   return {width: width, height: height, masks: masks,
           cursorTop: rows.starts[CursorFirstLine], cursorBottom: rows.ends[CursorLastLine]};
+}
+
+/** @typedef {Raster & {originX: number, originY: number}} PlacedRaster  with the screen's top left in its canvas */
+
+// The pixel of a cell's top left (cells from 0, 80 a row), as an index into
+// a canvas of lineWidth pixels a line.
+/**
+ * @param {PlacedRaster} raster
+ * @param {number} lineWidth
+ * @param {number} cell
+ */
+export function cellPixel(raster, lineWidth, cell) {
+  var column = cell % ScreenColumns, row = (cell - column) / ScreenColumns;
+  return (raster.originY + row * raster.height) * lineWidth + raster.originX + column * raster.width;
 }

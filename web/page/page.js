@@ -8,7 +8,7 @@
 // Nothing read from an issue file ever reaches the page's markup: the screen
 // is drawn pixel by pixel, and messages are set as plain text.
 import {keeps} from "./browser_keys.js";
-import {draw, GlyphRows} from "./glyph_raster.js";
+import {cellPixel, draw, GlyphRows} from "./glyph_raster.js";
 import {start as startIssueCopy} from "./issue_copy.js";
 import {Glyphs, Palette} from "./page_data.js";
 import {byId} from "./page_element.js";
@@ -36,7 +36,7 @@ var pixels;
 var colours;
 /** @type {Uint8Array} */
 var glyphs;
-/** @type {import("./glyph_raster.js").Raster & {originX: number, originY: number}} */
+/** @type {import("./glyph_raster.js").PlacedRaster} */
 var raster;
 // The drawn pixels of each character as offsets into the canvas from its
 // cell's top left: character c's are inks[inkStarts[c]] to inks[inkStarts[c + 1]].
@@ -109,19 +109,14 @@ function findInks() {
   inkStarts[256] = count;
 }
 
-// The pixel of a cell's top left.
-function cellOrigin(cell) {
-  var column = cell % Columns, row = (cell - column) / Columns;
-  return (raster.originY + row * raster.height) * canvas.width + raster.originX + column * raster.width;
-}
-
 // The backgrounds of cells first to first + count - 1, all of one row and
 // one colour, one band of pixels a line; then each cell's drawn pixels.
 function paintRun(first, count, background) {
-  var at = cellOrigin(first), span = count * raster.width;
+  var at = cellPixel(raster, canvas.width, first), span = count * raster.width;
   for (var y = 0; y < raster.height; y++, at += canvas.width) pixels.fill(background, at, at + span);
   for (var cell = first; cell < first + count; cell++) {
-    var character = shown[cell * 2], foreground = colours[shown[cell * 2 + 1] & 15], origin = cellOrigin(cell);
+    var character = shown[cell * 2], foreground = colours[shown[cell * 2 + 1] & 15];
+    var origin = cellPixel(raster, canvas.width, cell);
     for (var ink = inkStarts[character]; ink < inkStarts[character + 1]; ink++) pixels[origin + inks[ink]] = foreground;
   }
 }

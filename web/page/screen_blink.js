@@ -7,6 +7,7 @@
 // that a key pressed meanwhile is drawn at once, not at the display's next
 // frame; a flip of the text puts pixels on the overlay and touches no
 // element's style.
+import {cellPixel} from "./glyph_raster.js";
 import {Palette} from "./page_data.js";
 import {byId, canvasById} from "./page_element.js";
 
@@ -46,8 +47,7 @@ function fillCell(cell, value) {
     image = context.createImageData(overlay.width, overlay.height);
     pixels = new Uint32Array(image.data.buffer);
   }
-  var column = cell % Columns, row = (cell - column) / Columns;
-  var at = (raster.originY + row * raster.height) * overlay.width + raster.originX + column * raster.width;
+  var at = cellPixel(raster, overlay.width, cell);
   for (var y = 0; y < raster.height; y++, at += overlay.width) pixels.fill(value, at, at + raster.width);
 }
 
