@@ -1122,9 +1122,9 @@ sideBySide("every reader", {concurrency: true}, () => {
     assert.ok(view.width <= 1 && view.height <= 1, "off again, out of sight");
   });
 
-  test("a key's frame does no layout: the screen's text follows it once the screen has settled", async (t) => {
+  test("the screen's text is laid out with the frame that shows a key: never forced, never in a frame of its own", async (t) => {
     const page = await startAtMenu(t);
-    await page.tracing.start({categories: ["devtools.timeline"]});
+    await page.tracing.start({categories: ["devtools.timeline", "disabled-by-default-devtools.timeline", "blink", "cc"]});
     // The trace holds every page of the browser: this page's thread is the one that marks it.
     await page.evaluate(() => console.timeStamp("zop: this page"));
     const lines = latin1(issueLines(sampleFile("FILE2.007")));
@@ -1136,20 +1136,34 @@ sideBySide("every reader", {concurrency: true}, () => {
       const rows = await screenRows(page);
       await screenTextFollows(page, rows);
     }
+    // The last key's frame ends in the trace.
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
     const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString()).traceEvents;
     const mark = trace.find((event) => event.name === "TimeStamp" && event.args?.data?.message === "zop: this page");
     assert.ok(mark, "the page's mark in the trace");
     const events = trace.filter((event) => event.ph === "X" && event.pid === mark.pid && event.tid === mark.tid)
         .sort((a, b) => a.ts - b.ts);
+    const within = (inner, outer) => inner.ts >= outer.ts && inner.ts + inner.dur <= outer.ts + outer.dur;
     const pressed = events.filter((event) => event.name === "EventDispatch" && event.args?.data?.type === "keydown");
     assert.equal(pressed.length, keys.length, "every key in the trace");
-    // Anything laid out before the browser is first idle after a key lies
-    // on the way from the key to its frame.
+    // The frame that shows the screen as the run waits is the first one
+    // after its last painting (a canvas's pixels written). The browser may
+    // lay the page out before that frame for input of its own (the key's
+    // release), not later.
+    const frameAfter = (ts) => events.find((event) => event.name === "ProxyMain::BeginMainFrame" && event.ts > ts);
+    const paintings = events.filter((event) => event.name === "Canvas2DResourceProvider::WritePixels");
     for (const [index, key] of pressed.entries()) {
-      const idle = events.find((event) => event.name === "FireIdleCallback" && event.ts > key.ts);
-      const layouts = events.filter((event) => event.name === "Layout" && event.ts > key.ts &&
-                                               (!idle || event.ts < idle.ts));
-      assert.equal(layouts.length, 0, `key ${index + 1} (${keys[index][0]}): no layout before the page was idle`);
+      const name = `key ${index + 1} (${keys[index][0]})`;
+      const until = index + 1 < pressed.length ? pressed[index + 1].ts : Infinity;
+      const task = events.find((event) => event.name === "RunTask" && within(key, event));
+      const layouts = events.filter((event) => event.name === "Layout" && event.ts > task.ts && event.ts < until);
+      assert.equal(layouts.length, 1, `${name}: the rows laid out once`);
+      const painted = paintings.filter((event) => event.ts > task.ts && event.ts < layouts[0].ts).pop();
+      assert.ok(painted, `${name}: the screen painted before its rows were laid out`);
+      const shows = frameAfter(painted.ts);
+      assert.ok(!within(layouts[0], task), `${name}: no layout forced by the key's own task`);
+      assert.ok(shows && layouts[0].ts < shows.ts + shows.dur,
+                `${name}: the rows laid out by the frame that shows the screen, not in a frame of their own`);
     }
   });
 });

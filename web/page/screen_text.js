@@ -12,8 +12,6 @@ var Columns = 80, Rows = 25;
 // text has not changed for this long: longer than the title's pauses
 // between its words, so that the name is told once, whole.
 var SettleMs = 1500;
-// How long the rows may wait for an idle moment once the run waits.
-var IdleWaitMs = 200;
 // What the live region leaves out: box-drawing characters, block elements
 // and geometric shapes (frames, bars, shading, bullets), which a screen
 // reader would spell out one by one.
@@ -21,7 +19,7 @@ var Drawing = /[\u2500-\u25ff]+/g;
 
 /** @type {Text[]} */
 var rowTexts = [];  // each row's one text node, its text changed in place
-var rows = [], toldRows = [], settleTimer = null, idleAsked = false;
+var rows = [], toldRows = [], settleTimer = null;
 var characters = new Uint8Array(Columns * Rows);  // the characters of the rows as last made text
 var stale = new Uint8Array(Rows);                 // rows whose characters changed since
 /** @type {Uint8Array} */
@@ -35,7 +33,7 @@ function rowText(row) {
 
 // A frame only notes the rows whose characters changed (a change of colours
 // alone, the title's prompt, costs a comparison): the document is written
-// once the screen settles, never in the frame's own path.
+// once the screen settles, never by the painting of a frame.
 function onFrame(shown) {
   page = shown;
   var changed = false;
@@ -50,20 +48,11 @@ function onFrame(shown) {
   settleTimer = setTimeout(settle, SettleMs);
 }
 
-// The run waits: the rows follow when the browser is next idle after the
-// frame that shows the screen (asked for from that frame, so that an idle
-// moment before it does not count).
+// The run waits, its screen painted: the rows follow in the same task, so
+// that the browser lays them out in the frame that shows the screen rather
+// than in a frame of their own.
 function onWait() {
-  if (settleTimer === null || idleAsked) return;
-  idleAsked = true;
-  requestAnimationFrame(function () { whenIdle(settle); });
-}
-
-// Where the browser has no idle callbacks (Safari), a task after the frame.
-/** @param {() => void} callback */
-function whenIdle(callback) {
-  if (typeof requestIdleCallback === "function") requestIdleCallback(callback, {timeout: IdleWaitMs});
-  else setTimeout(callback, 0);
+  if (settleTimer !== null) settle();
 }
 
 // Writes the rows that changed, with text alone and without reading any
@@ -71,7 +60,6 @@ function whenIdle(callback) {
 function settle() {
   clearTimeout(settleTimer);
   settleTimer = null;
-  idleAsked = false;
   followScreen();
   tellNews();
 }
