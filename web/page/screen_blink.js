@@ -68,7 +68,13 @@ function showHidden(page) {
     fillCell(cell, hides ? colours[hides - 1] : 0);
     changed = true;
   }
-  textBlinks = first >= 0;
+  var blinks = first >= 0;
+  if (blinks !== textBlinks) {
+    // Out of the page while nothing blinks, the overlay costs the browser's
+    // frames nothing (a canvas shown is handed to the compositor in each).
+    textBlinks = blinks;
+    overlay.classList.toggle("off", !blinks);
+  }
   if (!changed) return;
   if (textDark) drawText(false);
   if (textBlinks) {
