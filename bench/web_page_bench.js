@@ -24,7 +24,7 @@ const Viewport = {width: 960, height: 780, deviceScaleFactor: 1};
 
 // Put on every page before its own scripts.
 function instrument() {
-  const noted = {paintMs: [], frameMs: [], keys: [], paints: 0, firstPaintMs: null};
+  const noted = {paintMs: [], frameMs: [], frameDoneMs: [], keys: [], paints: 0, firstPaintMs: null};
   window.benchNoted = noted;
   let keyAt = null, key = "", quietTimer = 0, onQuiet = null, firstPaintingAt = null;
   // Resolves once the screen has been painted and then not for quietMs: one
@@ -58,7 +58,14 @@ function instrument() {
     keyAt = null;
     noted.keys.push(key);
     noted.paintMs.push(now - pressedAt);
-    requestAnimationFrame(() => noted.frameMs.push(performance.now() - pressedAt));
+    requestAnimationFrame(() => {
+      noted.frameMs.push(performance.now() - pressedAt);
+      // A message posted from the frame's callbacks is taken once the frame's
+      // own work (style, layout, paint, commit) is done.
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => noted.frameDoneMs.push(performance.now() - pressedAt);
+      channel.port2.postMessage(0);
+    });
   };
 }
 
@@ -120,7 +127,8 @@ async function zopRound(browser, url) {
   const idlePager = await idleAt(page);
   await context.close();
   return {canvas, cold: startMs[0], warm: startMs.slice(1), work: perKey(before, after, KeyRounds * 3),
-          paintMs: all.paintMs.slice(paintsBefore), frameMs: all.frameMs.slice(paintsBefore), idleMenu, idlePager};
+          paintMs: all.paintMs.slice(paintsBefore), frameMs: all.frameMs.slice(paintsBefore),
+          frameDoneMs: all.frameDoneMs.slice(paintsBefore), idleMenu, idlePager};
 }
 
 async function bareRound(browser, url, canvas) {
@@ -135,8 +143,8 @@ async function bareRound(browser, url, canvas) {
   const after = await metricsOf(page), all = await noted(page);
   const idle = await idleAt(page);
   await context.close();
-  return {work: perKey(before, after, KeyRounds * 3), paintMs: all.paintMs, frameMs: all.frameMs, idleMenu: idle,
-          idlePager: idle};
+  return {work: perKey(before, after, KeyRounds * 3), paintMs: all.paintMs, frameMs: all.frameMs,
+          frameDoneMs: all.frameDoneMs, idleMenu: idle, idlePager: idle};
 }
 
 function gzippedBytes(dir) {
@@ -215,6 +223,12 @@ async function main() {
       "median and p95 <= the bare page's + 2 ms",
       yes(frameMedian <= median(keyFigure("frameMs")(bare)) + 2 &&
           frameP95 <= quantile(allKeys(bare, "frameMs"), 0.95) + 2));
+  row("key to the end of that frame's own work (style, layout, paint, commit), ms: median (min-max) of the " +
+      "rounds' medians; p95 of all keys",
+      all.map((each) => `${spread(keyFigure("frameDoneMs")(each))}; ${fixed(quantile(allKeys(each, "frameDoneMs"), 0.95))}`),
+      "median and p95 <= the bare page's + 2 ms",
+      yes(median(keyFigure("frameDoneMs")(current)) <= median(keyFigure("frameDoneMs")(bare)) + 2 &&
+          quantile(allKeys(current, "frameDoneMs"), 0.95) <= quantile(allKeys(bare, "frameDoneMs"), 0.95) + 2));
   // The keys at the pager (c, e) apart from those at the menu (b), where the
   // % blinks: a running animation makes the browser wait for the display's
   // next frame, where a still page is drawn at once.
