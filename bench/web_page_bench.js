@@ -217,18 +217,14 @@ async function main() {
       all.map((each) => `${spread(keyFigure("paintMs")(each))}; ${fixed(quantile(allKeys(each, "paintMs"), 0.95))}`),
       "<= the earlier page's + 0.3 ms",
       yes(median(keyFigure("paintMs")(current)) <= median(keyFigure("paintMs")(earlier)) + 0.3));
-  const frameMedian = median(keyFigure("frameMs")(current)), frameP95 = quantile(allKeys(current, "frameMs"), 0.95);
-  row("key to next frame, ms: median (min-max) of the rounds' medians; p95 of all keys",
-      all.map((each) => `${spread(keyFigure("frameMs")(each))}; ${fixed(quantile(allKeys(each, "frameMs"), 0.95))}`),
+  // A key to a point after its painting, held to the bare page's time + 2 ms.
+  const frameRow = (what, name) => row(`${what}, ms: median (min-max) of the rounds' medians; p95 of all keys`,
+      all.map((each) => `${spread(keyFigure(name)(each))}; ${fixed(quantile(allKeys(each, name), 0.95))}`),
       "median and p95 <= the bare page's + 2 ms",
-      yes(frameMedian <= median(keyFigure("frameMs")(bare)) + 2 &&
-          frameP95 <= quantile(allKeys(bare, "frameMs"), 0.95) + 2));
-  row("key to the end of that frame's own work (style, layout, paint, commit), ms: median (min-max) of the " +
-      "rounds' medians; p95 of all keys",
-      all.map((each) => `${spread(keyFigure("frameDoneMs")(each))}; ${fixed(quantile(allKeys(each, "frameDoneMs"), 0.95))}`),
-      "median and p95 <= the bare page's + 2 ms",
-      yes(median(keyFigure("frameDoneMs")(current)) <= median(keyFigure("frameDoneMs")(bare)) + 2 &&
-          quantile(allKeys(current, "frameDoneMs"), 0.95) <= quantile(allKeys(bare, "frameDoneMs"), 0.95) + 2));
+      yes(median(keyFigure(name)(current)) <= median(keyFigure(name)(bare)) + 2 &&
+          quantile(allKeys(current, name), 0.95) <= quantile(allKeys(bare, name), 0.95) + 2));
+  frameRow("key to next frame", "frameMs");
+  frameRow("key to the end of that frame's own work (style, layout, paint, commit)", "frameDoneMs");
   // The keys at the pager (c, e) apart from those at the menu (b), where the
   // % blinks: a running animation makes the browser wait for the display's
   // next frame, where a still page is drawn at once.
