@@ -1847,13 +1847,23 @@ sideBySide("the page as a product", {concurrency: true}, () => {
     const kept = await page.evaluate(async () => (await (await caches.open((await caches.keys())[0])).keys())
         .map((request) => new URL(request.url).pathname));
     assert.ok(kept.includes(new URL(url).pathname), "the service worker keeps the manifest");
+    // The page's icon is inline (its address changes with every page turn,
+    // and the browser asks for the icon anew each time): the PNG image that
+    // /favicon.ico holds.
     const icon = await page.evaluate(async () => {
       const link = document.querySelector('link[rel="icon"]');
       const answer = await fetch("/favicon.ico");
-      return {link: link && new URL(link.href).pathname, status: answer.status,
-              head: Array.from(new Uint8Array(await answer.arrayBuffer())).slice(0, 4)};
+      const bytes = async (response) => Array.from(new Uint8Array(await response.arrayBuffer()));
+      return {scheme: link && link.href.slice(0, 22), status: answer.status, file: await bytes(answer),
+              inline: link ? await bytes(await fetch(link.href)) : []};
     });
-    assert.deepEqual(icon, {link: "/favicon.ico", status: 200, head: [0, 0, 1, 0]}, "an icon file at /favicon.ico");
+    assert.deepEqual([icon.scheme, icon.status, icon.file.slice(0, 4)], ["data:image/png;base64,", 200, [0, 0, 1, 0]],
+                     "an icon file at /favicon.ico, and the page's own inline");
+    assert.ok(icon.inline.length > 0, "the inline icon holds an image");
+    assert.deepEqual(icon.file.slice(-icon.inline.length), icon.inline, "the inline icon is the image of /favicon.ico");
+    const {width, height, rgb} = readPng(Buffer.from(icon.inline));
+    assert.equal(`${width}x${height}`, "32x32");
+    assert.deepEqual([...new Set(rgb)].sort(), [PcBlue, 0xffff55].sort(), "the inline icon: a yellow Z on blue");
   });
 
   const LoadFailures = [  // what the server does to which file, and what the page says

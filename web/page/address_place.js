@@ -23,7 +23,6 @@ var journey = null;      // keys still to feed, one a wait
 var goal;                // the place the next run goes to (undefined: none)
 var held = false;        // the address waits for the issue it names
 var goingBack = false;   // a history.back() of the page's own under way
-var addressDue = false;  // the address is to follow the screen after its frame
 
 /**
  * The place an address names, or null for none or one the issue lacks.
@@ -110,21 +109,10 @@ function onWait() {
     feedKey();
     if (journey) return;
   }
-  showSoon();
-}
-
-// The address follows after the frame that shows the new screen, so that
-// the browser's history work does not hold up the drawing of a key; the
-// place then is the one the run waits at, if no journey has begun since.
-function showSoon() {
-  if (addressDue) return;
-  addressDue = true;
-  requestAnimationFrame(function () {
-    setTimeout(function () {
-      addressDue = false;
-      if (!held && !journey) showInAddress(shown);
-    }, 0);
-  });
+  // In the task that painted the screen: the browser's history work then
+  // joins the frame that shows it, where a later task would ask for a frame
+  // of its own.
+  if (!held) showInAddress(shown);
 }
 
 function onRun() {

@@ -6,7 +6,9 @@ modules, each under a name that carries a hash of its content
 unhashed, naming them by relative URLs, the modules through an import map;
 the web-app manifest and its icons (the title's yellow Z on the PC's blue,
 drawn from the page's own glyphs), favicon.ico (the same Z, unhashed, where
-browsers look for it); and service_worker.js, which keeps them all for
+browsers look for it; index.html holds it inline, as a data: URL, since the
+browser asks for a page's icon anew each time its address changes, and the
+address follows every page turn); and service_worker.js, which keeps them all for
 visits without the network.
 The modules are the entry's and those it imports, found from the entry on
 in the page's folder, the folder of the data made at build time and the
@@ -15,6 +17,7 @@ program's. Files of earlier builds (<name>.<other hash>.*) are removed.
 Usage: make_site.py PROGRAM_DIR PAGE_SOURCE_DIR PAGE_DATA_DIR OUTPUT_DIR ENTRY
        (ENTRY: main.js for the page readers get, test_page.js for the tests')
 """
+import base64
 import hashlib
 import json
 import os
@@ -170,6 +173,9 @@ def main():
 
     page = read(os.path.join(page_dir, "index.html")).decode("utf-8")
     page = replace_once(page, 'href="zop.css"', f'href="{names["zop.css"]}"')
+    favicon_image = icon(glyphs, palette, FAVICON_SIZE)
+    page = replace_once(page, 'href="favicon.ico"',
+                        'href="data:image/png;base64,' + base64.b64encode(favicon_image).decode("ascii") + '"')
     page = replace_once(page, 'href="manifest.webmanifest"', f'href="{names["manifest.webmanifest"]}"')
     # Every module and the program are asked for at once, rather than each
     # module when the one before it has come and named it.
@@ -194,7 +200,7 @@ def main():
     for name, data in files.items():
         write(os.path.join(output_dir, names[name]), data)
     write(os.path.join(output_dir, "index.html"), page)
-    write(os.path.join(output_dir, "favicon.ico"), favicon(icon(glyphs, palette, FAVICON_SIZE)))
+    write(os.path.join(output_dir, "favicon.ico"), favicon(favicon_image))
     write(os.path.join(output_dir, "service_worker.js"), worker)
 
 
