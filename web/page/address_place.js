@@ -96,8 +96,10 @@ function showInAddress(place) {
     if (location.hash) history.replaceState(null, "", addressOf(null));
     history.pushState({zopArticle: true}, "", addressOf(place));
   } else if (ours) {
+    // A traversal, which the browser would have the frame that shows the
+    // menu wait for: it follows after that frame.
     goingBack = true;
-    history.back();
+    requestAnimationFrame(function () { setTimeout(function () { history.back(); }, 0); });
   }
 }
 
@@ -111,7 +113,7 @@ function onWait() {
   }
   // In the task that painted the screen: the browser's history work then
   // joins the frame that shows it, where a later task would ask for a frame
-  // of its own.
+  // of its own (a going back excepted, below).
   if (!held) showInAddress(shown);
 }
 
