@@ -1122,8 +1122,14 @@ sideBySide("every reader", {concurrency: true}, () => {
     assert.ok(view.width <= 1 && view.height <= 1, "off again, out of sight");
   });
 
-  test("the screen's text is laid out with the frame that shows a key: never forced, never in a frame of its own", async (t) => {
+  test("the screen's text and the address join the frame that shows a key: no layout forced, no frame of their own, " +
+       "going back after it", async (t) => {
     const page = await startAtMenu(t);
+    // The page's going back is marked in the trace where it is asked for.
+    await page.evaluate(() => {
+      const back = history.back.bind(history);
+      history.back = () => { console.timeStamp("zop: back"); back(); };
+    });
     await page.tracing.start({categories: ["devtools.timeline", "disabled-by-default-devtools.timeline", "blink", "cc"]});
     // The trace holds every page of the browser: this page's thread is the one that marks it.
     await page.evaluate(() => console.timeStamp("zop: this page"));
@@ -1136,7 +1142,8 @@ sideBySide("every reader", {concurrency: true}, () => {
       const rows = await screenRows(page);
       await screenTextFollows(page, rows);
     }
-    // The last key's frame ends in the trace.
+    // The last key's frame, and its going back to the menu, end in the trace.
+    await page.waitForFunction(() => location.hash === "", {polling: 20});
     await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 0))));
     const trace = JSON.parse(Buffer.from(await page.tracing.stop()).toString()).traceEvents;
     const mark = trace.find((event) => event.name === "TimeStamp" && event.args?.data?.message === "zop: this page");
@@ -1164,6 +1171,21 @@ sideBySide("every reader", {concurrency: true}, () => {
       assert.ok(!within(layouts[0], task), `${name}: no layout forced by the key's own task`);
       assert.ok(shows && layouts[0].ts < shows.ts + shows.dur,
                 `${name}: the rows laid out by the frame that shows the screen, not in a frame of their own`);
+      // The address follows in the task that painted (an article opened, a
+      // page turned), so that its history work joins that frame; going back
+      // to the menu, a traversal the frame would wait for, after it.
+      const addressed = events.filter((event) => event.name === "FrameLoader::updateForSameDocumentNavigation" &&
+                                                 event.ts > task.ts && event.ts < until);
+      assert.equal(addressed.length, 1, `${name}: the address changed once`);
+      if (keys[index][0] === "e") {
+        const backs = trace.filter((event) => event.name === "TimeStamp" && event.args?.data?.message === "zop: back" &&
+                                              event.ts > task.ts && event.ts < until);
+        assert.equal(backs.length, 1, `${name}: back to the menu once`);
+        assert.ok(backs[0].ts > shows.ts + shows.dur, `${name}: back to the menu after the frame that shows it`);
+      } else {
+        const paintingTask = events.find((event) => event.name === "RunTask" && within(painted, event));
+        assert.ok(within(addressed[0], paintingTask), `${name}: the address changed in the task that painted`);
+      }
     }
   });
 });
