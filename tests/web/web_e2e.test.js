@@ -451,8 +451,7 @@ async function screenRows(page) {
 // The page's text of the screen, which follows the screen once it has
 // settled, holds the rows given.
 async function screenTextFollows(page, rows) {
-  await page.waitForFunction((wanted) => Array.from(document.getElementById("screen-text").children,
-                                                    (row) => row.textContent).join("\n") === wanted,
+  await page.waitForFunction((wanted) => document.getElementById("screen-text").textContent === wanted,
                              {polling: 20}, rows.join("\n"));
 }
 
@@ -1103,7 +1102,7 @@ sideBySide("every reader", {concurrency: true}, () => {
     await page.tap("#text-view");
     const shown = async () => page.$eval("#screen-text", (view) => {
       const box = view.getBoundingClientRect(), style = getComputedStyle(view);
-      return {rows: Array.from(view.children, (row) => row.textContent), width: box.width, height: box.height,
+      return {rows: view.textContent.split("\n"), width: box.width, height: box.height,
               fontSize: parseFloat(style.fontSize), whiteSpace: style.whiteSpace};
     });
     let view = await shown();
@@ -1115,8 +1114,26 @@ sideBySide("every reader", {concurrency: true}, () => {
     const box = await (await page.$("#screen-text")).boundingBox();
     await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 3);
     await waitForScreen(page, (s) => s.text(3).trimEnd() === lines[21].trimEnd(), "the second page, by a tap on the text");
-    const rows = await screenRows(page);
-    await screenTextFollows(page, rows);
+    await screenTextFollows(page, await screenRows(page));
+    // At the menu, a tap on a line of the text opens the article of that line.
+    await page.keyboard.press("e");
+    await waitForScreen(page, atMenu, "the menu");
+    await screenTextFollows(page, await screenRows(page));
+    const [, name, column, row] = MenuTaps.find(([key]) => key === "C");
+    const place = await page.$eval("#screen-text", (view, column, row) => {
+      const text = view.firstChild, lines = text.data.split("\n");
+      const offset = lines.slice(0, row - 1).reduce((sum, line) => sum + line.length + 1, 0) + column - 1;
+      const range = document.createRange();
+      range.setStart(text, offset);
+      range.setEnd(text, offset + 1);
+      // The line scrolled to the middle of the view, as a reader scrolls to it.
+      view.scrollTop += range.getBoundingClientRect().top - view.getBoundingClientRect().top - view.clientHeight / 2;
+      const box = range.getBoundingClientRect();
+      return {x: box.x + box.width / 2, y: box.y + box.height / 2};
+    }, column, row);
+    await page.touchscreen.tap(place.x, place.y);
+    const title = latin1(issueLines(sampleFile(name)))[1].trimEnd();  // under the box's top, the same in every file
+    await waitForScreen(page, (s) => s.text(4).trimEnd() === title, `${name}'s first page, by a tap on its line`);
     await page.tap("#text-view");
     view = await shown();
     assert.ok(view.width <= 1 && view.height <= 1, "off again, out of sight");

@@ -17,8 +17,10 @@ var SettleMs = 1500;
 // reader would spell out one by one.
 var Drawing = /[\u2500-\u25ff]+/g;
 
-/** @type {Text[]} */
-var rowTexts = [];  // each row's one text node, its text changed in place
+// The rows are one text node, a line a row: the browser lays out one block of
+// text when the screen changes, where a block a row cost it a layout each.
+/** @type {Text} */
+var rowsText;
 var rows = [], toldRows = [], settleTimer = null;
 var characters = new Uint8Array(Columns * Rows);  // the characters of the rows as last made text
 var stale = new Uint8Array(Rows);                 // rows whose characters changed since
@@ -64,17 +66,19 @@ function settle() {
   tellNews();
 }
 
-// Writes the rows that changed since they were last written: when the
-// screen settles, and at once for a copy or the text view as it opens.
+// Writes the rows anew if any changed since they were last written: when
+// the screen settles, and at once for a copy or the text view as it opens.
 export function followScreen() {
+  var changed = false;
   for (var row = 0; row < Rows; row++) {
     if (!stale[row]) continue;
     stale[row] = 0;
     var text = rowText(row);
     if (text === rows[row]) continue;
     rows[row] = text;
-    rowTexts[row].data = text;
+    changed = true;
   }
+  if (changed) rowsText.data = rows.join("\n");
 }
 
 // A row as the live region tells it: its words, without the drawing
@@ -137,9 +141,8 @@ function copyByTextArea(text) {
 }
 
 export function start() {
-  var holder = byId("screen-text");
+  rowsText = byId("screen-text").appendChild(document.createTextNode(""));
   for (var row = 0; row < Rows; row++) {
-    rowTexts.push(holder.appendChild(document.createElement("div")).appendChild(document.createTextNode("")));
     rows.push("");
     toldRows.push("");
   }

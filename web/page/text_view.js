@@ -21,9 +21,10 @@ function placeAt(x, y) {
   var range = !caret && "caretRangeFromPoint" in document ? document.caretRangeFromPoint(x, y) : null;
   var node = caret ? caret.offsetNode : range ? range.startContainer : null;
   var offset = caret ? caret.offset : range ? range.startOffset : 0;
-  var row = node && (node.nodeType === Node.TEXT_NODE ? node.parentElement : node);
-  var index = row ? Array.prototype.indexOf.call(holder.children, row) : -1;
-  return index >= 0 ? {column: offset + 1, row: index + 1} : null;
+  if (!node || node.nodeType !== Node.TEXT_NODE || node.parentNode !== holder) return null;
+  // The text holds the rows a line each: the row is the line the point is on.
+  var before = /** @type {Text} */ (node).data.slice(0, offset), lineStart = before.lastIndexOf("\n") + 1;
+  return {column: offset - lineStart + 1, row: before.split("\n").length};
 }
 
 /** @param {MouseEvent} event */
