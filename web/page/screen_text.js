@@ -141,11 +141,11 @@ function copyByTextArea(text) {
 }
 
 export function start() {
-  rowsText = byId("screen-text").appendChild(document.createTextNode(""));
   for (var row = 0; row < Rows; row++) {
     rows.push("");
     toldRows.push("");
   }
+  rowsText = byId("screen-text").appendChild(document.createTextNode(rows.join("\n")));
   on("frame", onFrame);
   on("wait", onWait);
   byId("copy-page").addEventListener("click", function () {
